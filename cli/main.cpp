@@ -1,0 +1,68 @@
+// varnholm-cli: the cloning command without the window, for scripts and for
+// machines with no display.
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
+
+#include "in_out_error.h"
+#include "project_generation.h"
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{
+        "Derives PROJECT-NAME.eww and PROJECT-NAME.ewp from the templates ProgA.eww and ProgA.ewp\n"
+        "in the working directory, inserting PROJECT-NAME in front of the marker extensions.",
+        "varnholm-cli"};
+    std::string directory;
+    std::string projectName;
+    app.add_option("-C,--directory", directory, "Work in DIR instead of the current directory")
+        ->type_name("DIR");
+    app.add_option("PROJECT-NAME", projectName,
+                   "Name inserted into the file names and lines, used exactly as given "
+                   "(may be empty; put -- before a name that starts with -)")
+        ->required();
+    app.set_version_flag("--version", "varnholm-cli " VARNHOLM_VERSION);
+    app.footer("Exit status: 0 on success, 1 when a file operation fails, 2 on a usage error.");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help and version print and succeed; every other parse error is a usage error.
+        return app.exit(e) == 0 ? 0 : kExitUsage;
+    }
+
+    if (!directory.empty()) {
+        std::error_code error;
+        std::filesystem::current_path(directory, error);
+        if (error) {
+            std::cerr << "varnholm-cli: " << directory << ": " << error.message() << '\n';
+            return kExitFailure;
+        }
+    }
+
+    try {
+        std::cout << varnholm::GenerateProjectFiles(projectName) << '\n' << std::flush;
+    } catch (const varnholm::EInOutError& e) {
+        std::cerr << "varnholm-cli: " << e.FileName() << ": " << e.Message() << '\n';
+        return kExitFailure;
+    } catch (const std::exception& e) {
+        std::cerr << "varnholm-cli: " << e.what() << '\n';
+        return kExitFailure;
+    }
+    if (!std::cout) {
+        std::cerr << "varnholm-cli: write error on standard output\n";
+        return kExitFailure;
+    }
+    return 0;
+}

@@ -1,0 +1,24 @@
+// Test support: counts the calls that go through the operating-system
+// interface and can make one chosen call fail with a chosen system error.
+// Unused, it costs one predictable branch per system call.
+#pragma once
+
+#include <cstdint>
+
+namespace varnholm::os::fault {
+
+// Counts calls from zero on; none fails.
+void StartCounting();
+
+// Counts calls from zero on; call number `callNumber` (1-based) fails with
+// `errorCode` without reaching the system, except a close, which still
+// releases its handle before it reports the failure.
+void FailCall(long callNumber, std::int32_t errorCode);
+
+// Calls counted since the last StartCounting or FailCall.
+long CallCount();
+
+// Back to normal operation.
+void Stop();
+
+}  // namespace varnholm::os::fault

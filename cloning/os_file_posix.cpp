@@ -1,0 +1,263 @@
+// The POSIX side of the operating-system interface.
+//
+// Sharing follows the Windows share modes the program was made for: while a
+// file is open here, other programs may read it but not write it. That is
+// done with open-file-description locks (a reader holds a shared lock on the
+// whole file, a writer an exclusive one), which belong to the open file and
+// not to the process, so two opens inside one process conflict as well.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "in_out_error.h"
+#include "os_errno_posix.h"
+#include "os_platform.h"
+
+namespace varnholm::os {
+namespace posix {
+
+std::string NativeName(const std::string& name)
+{
+    std::string native = name;
+    for (char& c : native) {
+        if (c == '\\') c = '/';
+    }
+    return native;
+}
+
+namespace {
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string ParentDirectory(const std::string& nativeName)
+{
+    const std::size_t slash = nativeName.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return nativeName.substr(0, slash);
+}
+
+}  // namespace
+
+std::int32_t WindowsErrorFromErrno(int err, const std::string& nativeName)
+{
+    switch (err) {
+    case 0:
+        return 0;
+    case ENOENT:
+        // Windows tells a missing file from a missing directory on the way
+        // to it; so do we, by looking at the directory the name lies in.
+        if (nativeName.empty()) return win_error::kPathNotFound;
+        return IsDirectory(ParentDirectory(nativeName)) ? win_error::kFileNotFound
+                                                        : win_error::kPathNotFound;
+    case ENOTDIR:
+        // A file stands where a directory of the name should be.
+        return win_error::kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+        // The process's or the system's table of open files is full.
+        return win_error::kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        // Permission bits, a read-only mount or an immutable file: all
+        // "access denied" to someone who only wants to write a file.
+    case EISDIR:
+        // Windows refuses to open a directory as a file with access denied.
+        return win_error::kAccessDenied;
+    case EBADF:
+        // A handle that is not open (only a programming error gets here).
+        return win_error::kInvalidHandle;
+    case ENOMEM:
+        // The kernel could not allocate what the call needed.
+        return win_error::kNotEnoughMemory;
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+    case ETXTBSY:
+        // Another program holds the file: a lock conflict or a running
+        // executable. Windows calls both a sharing violation.
+        return win_error::kSharingViolation;
+    case EEXIST:
+        // Not asked for by any call here; kept for completeness.
+        return win_error::kFileExists;
+    case EINVAL:
+        // The file system does not support the operation on this file.
+        return win_error::kInvalidParameter;
+    case ENOSPC:
+        // The disk is full.
+        return win_error::kDiskFull;
+    case EDQUOT:
+        // The user's quota on the disk is used up.
+        return win_error::kDiskQuotaExceeded;
+    case EFBIG:
+        // The file would outgrow the largest size allowed (RLIMIT_FSIZE or
+        // the file system's limit).
+        return win_error::kFileTooLarge;
+    case EBUSY:
+        // The file or device is in use by the system.
+        return win_error::kBusy;
+    case ENAMETOOLONG:
+        // The name, or one of its components, is longer than allowed.
+        return win_error::kFilenameTooLong;
+    case ELOOP:
+        // Symbolic links that lead round in a circle.
+        return win_error::kCantResolveFilename;
+    case ENXIO:
+    case ENODEV:
+        // A device file with no device behind it.
+        return win_error::kDevNotExist;
+    case EIO:
+        // The device reported a hardware or transport error.
+        return win_error::kIoDevice;
+    default:
+        // Anything else is a failure of the system that no code above
+        // describes better; "I/O error 31" is Windows' general failure.
+        return win_error::kGenFailure;
+    }
+}
+
+}  // namespace posix
+
+namespace platform {
+namespace {
+
+std::int32_t Fail(const std::string& nativeName) { return posix::WindowsErrorFromErrno(errno, nativeName); }
+
+// A name with a NUL byte in it would quietly name a shorter file.
+bool HasNul(const std::string& name) { return name.find('\0') != std::string::npos; }
+
+int OpenRetrying(const std::string& nativeName, int flags)
+{
+    int fd;
+    do {
+        fd = ::open(nativeName.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+std::int32_t LockWholeFile(int fd, short type, const std::string& nativeName)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;  // to the end, however far the file grows
+    while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EACCES) return win_error::kSharingViolation;
+        return Fail(nativeName);
+    }
+    return 0;
+}
+
+// Opens and locks; on any failure the descriptor is closed again.
+std::int32_t OpenLocked(const std::string& name, int flags, short lockType, bool truncate, int& fd)
+{
+    if (HasNul(name)) return win_error::kInvalidName;
+    const std::string nativeName = posix::NativeName(name);
+    const int opened = OpenRetrying(nativeName, flags);
+    if (opened < 0) return Fail(nativeName);
+    struct stat st {};
+    std::int32_t code = 0;
+    if (::fstat(opened, &st) != 0) {
+        code = Fail(nativeName);
+    } else if (S_ISDIR(st.st_mode)) {
+        // Linux lets a directory be opened for reading; Windows does not.
+        code = win_error::kAccessDenied;
+    } else {
+        code = LockWholeFile(opened, lockType, nativeName);
+    }
+    if (code == 0 && truncate && S_ISREG(st.st_mode)) {
+        // Cut only once the lock shows nobody else holds the file. Devices
+        // and pipes have no length to cut.
+        if (::ftruncate(opened, 0) != 0) code = Fail(nativeName);
+    }
+    if (code != 0) {
+        ::close(opened);
+        return code;
+    }
+    fd = opened;
+    return 0;
+}
+
+}  // namespace
+
+std::int32_t CreateEmpty(const std::string& name)
+{
+    int fd = -1;
+    const std::int32_t code = OpenLocked(name, O_RDWR | O_CREAT, F_WRLCK, /*truncate=*/true, fd);
+    if (code != 0) return code;
+    return Close(fd);
+}
+
+std::int32_t OpenForReading(const std::string& name, FileHandle& file)
+{
+    int fd = -1;
+    const std::int32_t code = OpenLocked(name, O_RDONLY, F_RDLCK, /*truncate=*/false, fd);
+    if (code == 0) file = fd;
+    return code;
+}
+
+std::int32_t OpenForAppending(const std::string& name, FileHandle& file)
+{
+    int fd = -1;
+    // O_APPEND keeps every write at the end, wherever the file ends.
+    const std::int32_t code = OpenLocked(name, O_RDWR | O_APPEND, F_WRLCK, /*truncate=*/false, fd);
+    if (code == 0) file = fd;
+    return code;
+}
+
+std::int32_t Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t& got)
+{
+    ssize_t n;
+    do {
+        n = ::read(static_cast<int>(file), buffer, capacity);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return Fail({});
+    got = static_cast<std::size_t>(n);
+    return 0;
+}
+
+std::int32_t Write(FileHandle file, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(static_cast<int>(file), data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Fail({});
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+std::int32_t Close(FileHandle file)
+{
+    // On Linux the descriptor is gone even when close reports EINTR, so it
+    // is never retried (a retry could close a descriptor opened meanwhile).
+    if (::close(static_cast<int>(file)) != 0 && errno != EINTR) return Fail({});
+    return 0;
+}
+
+bool SameFile(const std::string& first, const std::string& second)
+{
+    if (HasNul(first) || HasNul(second)) return false;
+    struct stat a {};
+    struct stat b {};
+    return ::stat(posix::NativeName(first).c_str(), &a) == 0 &&
+           ::stat(posix::NativeName(second).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+}  // namespace platform
+}  // namespace varnholm::os

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "scratch_directory.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace varnholm {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+std::string Quote(const std::string& arg)
+{
+#ifdef _WIN32
+    return "\"" + arg + "\"";
+#else
+    std::string quoted = "'";
+    for (const char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+#endif
+}
+
+// Runs the command line tool in the working directory with these arguments.
+Outcome RunCli(const std::vector<std::string>& args)
+{
+    const fs::path capture = fs::temp_directory_path() / ("varnholm-cli-" + std::to_string(::rand()));
+    fs::create_directories(capture);
+    std::string command = Quote(VARNHOLM_CLI);
+    for (const auto& arg : args) command += " " + Quote(arg);
+    command += " >" + Quote((capture / "out").string()) + " 2>" + Quote((capture / "err").string());
+#ifdef _WIN32
+    const int exitCode = std::system(("\"" + command + "\"").c_str());
+#else
+    const int status = std::system(command.c_str());
+    const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    Outcome outcome{exitCode, test::ReadBytes(capture / "out").value_or(""), test::ReadBytes(capture / "err").value_or("")};
+    fs::remove_all(capture);
+    return outcome;
+}
+
+class CliTest : public test::InScratchDirectory {
+protected:
+    void PutTemplates(const fs::path& directory = ".")
+    {
+        test::WriteBytes(directory / "ProgA.eww", "w.ewp\r\n");
+        test::WriteBytes(directory / "ProgA.ewp", "p.d79\r\n");
+    }
+};
+
+TEST_F(CliTest, GeneratesAndPrintsTheSuccessMessage)
+{
+    PutTemplates();
+    const struct {
+        std::vector<std::string> args;
+        std::string name;
+    } cases[] = {
+        {{"Motor"}, "Motor"},
+        {{"--", "-dash"}, "-dash"},
+        {{""}, ""},
+        {{"--", "name with spaces"}, "name with spaces"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = RunCli(c.args);
+        EXPECT_EQ(outcome.exitCode, 0) << c.name << ": " << outcome.err;
+        EXPECT_EQ(outcome.out, c.name + ".eww and .ewp files generated\n");
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(test::ReadBytes(c.name + ".eww"), "w" + c.name + ".ewp\r\n") << c.name;
+        EXPECT_EQ(test::ReadBytes(c.name + ".ewp"), "p" + c.name + ".d79\r\n") << c.name;
+    }
+}
+
+TEST_F(CliTest, WorksInTheDirectoryGivenWithC)
+{
+    fs::create_directory("elsewhere");
+    PutTemplates("elsewhere");
+    const Outcome outcome = RunCli({"-C", "elsewhere", "Motor"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(test::ReadBytes("elsewhere/Motor.eww"), "wMotor.ewp\r\n");
+    EXPECT_FALSE(fs::exists("Motor.eww"));
+}
+
+TEST_F(CliTest, FailuresNameTheFileAndExitWithOne)
+{
+    test::WriteBytes("ProgA.eww", "w.ewp\r\n");
+    const Outcome missing = RunCli({"Motor"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "varnholm-cli: ProgA.ewp: File not found\n");
+
+    test::WriteBytes("ProgA.ewp", "p.d79\r\n");
+    const Outcome self = RunCli({"ProgA"});
+    EXPECT_EQ(self.exitCode, 1);
+    EXPECT_EQ(self.out, "");
+    EXPECT_NE(self.err.find("ProgA.eww"), std::string::npos) << self.err;
+    EXPECT_EQ(test::ReadBytes("ProgA.eww"), "w.ewp\r\n");
+
+    const Outcome noDirectory = RunCli({"-C", "nowhere", "Motor"});
+    EXPECT_EQ(noDirectory.exitCode, 1);
+    EXPECT_EQ(noDirectory.err.rfind("varnholm-cli: nowhere: ", 0), 0u) << noDirectory.err;
+}
+
+TEST_F(CliTest, UsageErrorsExitWithTwoAndTouchNothing)
+{
+    PutTemplates();
+    const std::vector<std::string> cases[] = {
+        {},
+        {"one", "two"},
+        {"--no-such-option", "Motor"},
+        {"-dash"},
+        {"-C"},
+    };
+    for (const auto& args : cases) {
+        const Outcome outcome = RunCli(args);
+        EXPECT_EQ(outcome.exitCode, 2) << (args.empty() ? "(no arguments)" : args[0]);
+        EXPECT_NE(outcome.err, "");
+        EXPECT_EQ(outcome.out, "");
+    }
+    EXPECT_FALSE(fs::exists("Motor.eww"));
+    EXPECT_FALSE(fs::exists("one.eww"));
+}
+
+TEST_F(CliTest, HelpAndVersionSucceed)
+{
+    const Outcome help = RunCli({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("PROJECT-NAME"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("-C"), std::string::npos) << help.out;
+
+    const Outcome version = RunCli({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("varnholm-cli ", 0), 0u) << version.out;
+}
+
+}  // namespace
+}  // namespace varnholm

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "line_files.h"
+#include "scratch_directory.h"
+
+namespace varnholm {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string kCr = "\r";
+const std::string kCrLf = "\r\n";
+const std::string kCtrlZ = "\x1A";
+
+std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+
+// Every byte value but the two that end a line or the file.
+std::string AllOrdinaryBytes()
+{
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) {
+        if (b != '\r' && b != 26) bytes += static_cast<char>(b);
+    }
+    return bytes;
+}
+
+Lines ReadAll(const std::string& name)
+{
+    LineReader reader;
+    reader.Open(name);
+    Lines lines;
+    std::string line = "left over from before";  // ReadLine must start afresh
+    while (!reader.AtEnd()) {
+        reader.ReadLine(line);
+        lines.push_back(line);
+    }
+    EXPECT_TRUE(reader.AtEnd()) << "the end must stay the end";
+    reader.Close();
+    return lines;
+}
+
+class LineReaderTest : public test::InScratchDirectory {};
+
+TEST_F(LineReaderTest, FollowsTheLineRules)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+        Lines lines;
+    } cases[] = {
+        {"CR LF ends lines", "a\r\nb\r\n", {"a", "b"}},
+        {"a lone CR ends a line", "a\rb", {"a", "b"}},
+        {"a lone LF is data", "a\nb\r\n", {"a\nb"}},
+        {"LF-only file is one line", "x\ny\nz\n", {"x\ny\nz\n"}},
+        {"no final line break", "abc", {"abc"}},
+        {"empty file", "", {}},
+        {"only CR LF", "\r\n", {""}},
+        {"only CR", "\r", {""}},
+        {"LF CR is data then a break", "\n\r", {"\n"}},
+        {"CR CR LF", "\r\r\n", {"", ""}},
+        {"empty line inside", "a\r\n\r\nb", {"a", "", "b"}},
+        {"Ctrl-Z ends the file", "one\r\ntwo" + kCtrlZ + "three\r\n", {"one", "two"}},
+        {"Ctrl-Z first", kCtrlZ + "a\r\n", {}},
+        {"Ctrl-Z after a line break", "a\r\n" + kCtrlZ, {"a"}},
+        {"bytes pass untouched", AllOrdinaryBytes() + kCrLf, {AllOrdinaryBytes()}},
+        {"1000-byte line", Repeat('k', 1000) + kCrLf + "z", {Repeat('k', 1000), "z"}},
+        {"100000-byte line", Repeat('m', 100000), {Repeat('m', 100000)}},
+        // Where one 128-byte buffer load ends and the next begins.
+        {"CR last in a load, LF first in the next", Repeat('x', 127) + kCrLf + "y", {Repeat('x', 127), "y"}},
+        {"CR last in a load, no LF after", Repeat('x', 127) + kCr + "y", {Repeat('x', 127), "y"}},
+        {"CR last byte of the file at a load's end", Repeat('x', 127) + kCr, {Repeat('x', 127)}},
+        {"line exactly one load long", Repeat('x', 128) + kCrLf + "y", {Repeat('x', 128), "y"}},
+        {"line break exactly fills a load", Repeat('x', 126) + kCrLf + "y", {Repeat('x', 126), "y"}},
+        {"Ctrl-Z first in a load", Repeat('x', 128) + kCtrlZ + "zz\r\n", {Repeat('x', 128)}},
+        {"Ctrl-Z last in a load", Repeat('x', 127) + kCtrlZ + "zz", {Repeat('x', 127)}},
+        {"file of exactly two loads", Repeat('x', 254) + kCrLf, {Repeat('x', 254)}},
+    };
+    for (const auto& c : cases) {
+        test::WriteBytes("in.txt", c.bytes);
+        EXPECT_EQ(ReadAll("in.txt"), c.lines) << c.what;
+    }
+}
+
+TEST_F(LineReaderTest, ReadLineReturningAStringReadsTheSame)
+{
+    test::WriteBytes("in.txt", "first\r\nsecond");
+    LineReader reader;
+    reader.Open("in.txt");
+    EXPECT_EQ(reader.ReadLine(), "first");
+    EXPECT_EQ(reader.ReadLine(), "second");
+    EXPECT_TRUE(reader.AtEnd());
+}
+
+TEST_F(LineReaderTest, OpenFailuresCarryCodeMessageAndName)
+{
+    std::filesystem::create_directory("adir");
+    const struct {
+        const char* name;
+        std::int32_t code;
+        const char* message;
+    } cases[] = {
+        {"missing.txt", 2, "File not found"},
+        {"nodir/missing.txt", 3, "Invalid filename"},
+        {"nodir\\missing.txt", 3, "Invalid filename"},
+        {"adir", 5, "File access denied"},
+    };
+    for (const auto& c : cases) {
+        const int handlesBefore = test::OpenHandleCount();
+        LineReader reader;
+        try {
+            reader.Open(c.name);
+            ADD_FAILURE() << c.name << " opened";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.ErrorCode(), c.code) << c.name;
+            EXPECT_EQ(e.Message(), c.message) << c.name;
+            EXPECT_EQ(e.FileName(), c.name);
+        }
+        EXPECT_EQ(test::OpenHandleCount(), handlesBefore) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace varnholm

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <vector>
+#include <string>
+
+#include "in_out_error.h"
+#include "project_generation.h"
+#include "scratch_directory.h"
+
+namespace varnholm {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kWorkspace = "<workspace>\r\n  <path>$WS_DIR$\\ProgA.ewp</path>\r\n</workspace>\r\n";
+const std::string kProject =
+    "<project>\r\n  <file>out\\ProgA.d79</file>\r\n  <file>ProgA.sim ProgA.bin</file>\r\n</project>\r\n";
+
+std::set<std::string> Listing()
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(".")) names.insert(entry.path().filename().string());
+    return names;
+}
+
+class GenerationTest : public test::InScratchDirectory {
+protected:
+    void PutTemplates(const std::string& workspace = kWorkspace, const std::string& project = kProject)
+    {
+        test::WriteBytes("ProgA.eww", workspace);
+        test::WriteBytes("ProgA.ewp", project);
+    }
+
+    // Runs the command expecting a file failure and returns it.
+    EInOutError GenerateFailing(const std::string& name)
+    {
+        const int handlesBefore = test::OpenHandleCount();
+        try {
+            GenerateProjectFiles(name);
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(test::OpenHandleCount(), handlesBefore) << "a handle was left open";
+            return e;
+        }
+        ADD_FAILURE() << "no failure for " << name;
+        return EInOutError(0, "");
+    }
+};
+
+TEST_F(GenerationTest, WorkedExample)
+{
+    PutTemplates();
+    EXPECT_EQ(GenerateProjectFiles("Motor"), "Motor.eww and .ewp files generated");
+    EXPECT_EQ(test::ReadBytes("Motor.eww"),
+              "<workspace>\r\n  <path>$WS_DIR$\\ProgAMotor.ewp</path>\r\n</workspace>\r\n");
+    EXPECT_EQ(test::ReadBytes("Motor.ewp"),
+              "<project>\r\n  <file>out\\ProgAMotor.d79</file>\r\n  <file>ProgAMotor.sim ProgA.bin</file>\r\n"
+              "</project>\r\n");
+    EXPECT_EQ(test::ReadBytes("ProgA.eww"), kWorkspace);
+    EXPECT_EQ(test::ReadBytes("ProgA.ewp"), kProject);
+}
+
+TEST_F(GenerationTest, MarkerRulesLineByLine)
+{
+    const std::string longPrefix(300, 'p');
+    const struct {
+        const char* what;
+        std::string workspaceIn, projectIn, workspaceOut, projectOut;
+    } cases[] = {
+        {"name before the marker", "abc.ewp xyz\r\n", "", "abcMotor.ewp xyz\r\n", ""},
+        {"only the first occurrence", "a.ewp b.ewp\r\n", "", "aMotor.ewp b.ewp\r\n", ""},
+        {"capitals are no marker", "A.EWP\r\n", "X.D79 Y.BIN\r\n", "A.EWP\r\n", "X.D79 Y.BIN\r\n"},
+        {"list order beats line order", "", "x.bin y.sim\r\n", "", "x.bin yMotor.sim\r\n"},
+        {".d79 before .a79", "", "p.a79 q.d79\r\n", "", "p.a79 qMotor.d79\r\n"},
+        {"each project marker alone", "", "a.d79\r\nb.a79\r\nc.sim\r\nd.bin\r\n", "",
+         "aMotor.d79\r\nbMotor.a79\r\ncMotor.sim\r\ndMotor.bin\r\n"},
+        {"markers belong to their phase", "w.d79\r\n", "p.ewp\r\n", "w.d79\r\n", "p.ewp\r\n"},
+        {"marker at the very start", ".ewp\r\n", ".bin\r\n", "Motor.ewp\r\n", "Motor.bin\r\n"},
+        {"marker past column 300", longPrefix + ".ewp\r\n", "", longPrefix + "Motor.ewp\r\n", ""},
+        {"empty templates", "", "", "", ""},
+        {"no final line break", "a.ewp", "b", "aMotor.ewp\r\n", "b\r\n"},
+        {"lone CR and LF", "a\rb.ewp\n\r\n", "", "a\r\nbMotor.ewp\n\r\n", ""},
+        {"Ctrl-Z ends the template", "a.ewp\r\n\x1A" "b.ewp\r\n", "", "aMotor.ewp\r\n", ""},
+        {"lines are never dropped", "\r\n\r\n.ewp\r\n\r\n", "", "\r\n\r\nMotor.ewp\r\n\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        PutTemplates(c.workspaceIn, c.projectIn);
+        GenerateProjectFiles("Motor");
+        EXPECT_EQ(test::ReadBytes("Motor.eww"), c.workspaceOut) << c.what;
+        EXPECT_EQ(test::ReadBytes("Motor.ewp"), c.projectOut) << c.what;
+    }
+}
+
+TEST_F(GenerationTest, EmptyNameCopiesUnchangedToDotFiles)
+{
+    PutTemplates("a.ewp\r\n", "b.bin\r\n");
+    EXPECT_EQ(GenerateProjectFiles(""), ".eww and .ewp files generated");
+    EXPECT_EQ(test::ReadBytes(".eww"), "a.ewp\r\n");
+    EXPECT_EQ(test::ReadBytes(".ewp"), "b.bin\r\n");
+}
+
+TEST_F(GenerationTest, ExistingOutputsAreReplacedWhole)
+{
+    PutTemplates("a.ewp\r\n", "b\r\n");
+    test::WriteBytes("Motor.eww", std::string(5000, 'o'));
+    test::WriteBytes("Motor.ewp", std::string(5000, 'o'));
+    GenerateProjectFiles("Motor");
+    EXPECT_EQ(test::ReadBytes("Motor.eww"), "aMotor.ewp\r\n");
+    EXPECT_EQ(test::ReadBytes("Motor.ewp"), "b\r\n");
+}
+
+TEST_F(GenerationTest, DirectoryPartWritesIntoThatDirectoryAndInsertsTheNameAsTyped)
+{
+    PutTemplates("a.ewp\r\n", "b.sim\r\n");
+    fs::create_directory("sub");
+    for (const std::string name : {"sub\\Motor", "sub/Motor"}) {
+        EXPECT_EQ(GenerateProjectFiles(name), name + ".eww and .ewp files generated");
+        EXPECT_EQ(test::ReadBytes("sub/Motor.eww"), "a" + name + ".ewp\r\n") << name;
+        EXPECT_EQ(test::ReadBytes("sub/Motor.ewp"), "b" + name + ".sim\r\n") << name;
+    }
+}
+
+TEST_F(GenerationTest, MissingDirectoryIsAnInvalidFilename)
+{
+    PutTemplates();
+    const EInOutError error = GenerateFailing("nodir\\Motor");
+    EXPECT_EQ(error.ErrorCode(), 3);
+    EXPECT_EQ(error.Message(), "Invalid filename");
+    EXPECT_EQ(error.FileName(), "nodir\\Motor.eww");
+    EXPECT_FALSE(fs::exists("nodir"));
+}
+
+TEST_F(GenerationTest, MissingWorkspaceTemplateLeavesAnEmptyWorkspaceAndTheProjectUntouched)
+{
+    test::WriteBytes("ProgA.ewp", kProject);
+    test::WriteBytes("Motor.eww", "previous workspace");
+    test::WriteBytes("Motor.ewp", "previous project");
+    const EInOutError error = GenerateFailing("Motor");
+    EXPECT_EQ(error.ErrorCode(), 2);
+    EXPECT_EQ(error.Message(), "File not found");
+    EXPECT_EQ(error.FileName(), "ProgA.eww");
+    EXPECT_EQ(test::ReadBytes("Motor.eww"), "");
+    EXPECT_EQ(test::ReadBytes("Motor.ewp"), "previous project");
+}
+
+TEST_F(GenerationTest, MissingProjectTemplateLeavesACompleteWorkspaceAndAnEmptyProject)
+{
+    test::WriteBytes("ProgA.eww", "a.ewp\r\n");
+    const EInOutError error = GenerateFailing("Motor");
+    EXPECT_EQ(error.ErrorCode(), 2);
+    EXPECT_EQ(error.FileName(), "ProgA.ewp");
+    EXPECT_EQ(test::ReadBytes("Motor.eww"), "aMotor.ewp\r\n");
+    EXPECT_EQ(test::ReadBytes("Motor.ewp"), "");
+}
+
+TEST_F(GenerationTest, TemplateThatIsADirectoryIsAccessDenied)
+{
+    fs::create_directory("ProgA.eww");
+    test::WriteBytes("ProgA.ewp", kProject);
+    const EInOutError error = GenerateFailing("Motor");
+    EXPECT_EQ(error.ErrorCode(), 5);
+    EXPECT_EQ(error.Message(), "File access denied");
+    EXPECT_EQ(test::ReadBytes("Motor.eww"), "");
+}
+
+TEST_F(GenerationTest, RefusesANameWhoseOutputIsItsOwnTemplate)
+{
+    PutTemplates();
+    fs::create_hard_link("ProgA.ewp", "Hard.ewp");
+    struct Case {
+        std::string name;
+        std::string templateName;
+    };
+    std::vector<Case> cases = {
+        {"ProgA", "ProgA.eww"},
+        {"./ProgA", "ProgA.eww"},
+        {".\\ProgA", "ProgA.eww"},
+        {"Hard", "ProgA.ewp"},  // a hard link: only the project output is the template
+    };
+#ifndef _WIN32
+    // Symbolic links need privileges on Windows; the identity check is the same.
+    fs::create_symlink("ProgA.eww", "Soft.eww");
+    cases.push_back({"Soft", "ProgA.eww"});
+    // A link from one phase's output to the other phase's template.
+    fs::create_symlink("ProgA.ewp", "Cross.eww");
+    cases.push_back({"Cross", "ProgA.ewp"});
+#endif
+    const std::set<std::string> before = Listing();
+    for (const auto& c : cases) {
+        try {
+            GenerateProjectFiles(c.name);
+            ADD_FAILURE() << c.name << " was accepted";
+        } catch (const ETemplateOverwrite& e) {
+            EXPECT_EQ(e.TemplateName(), c.templateName) << c.name;
+            EXPECT_NE(e.Message().find(c.templateName), std::string::npos) << e.Message();
+        }
+        EXPECT_EQ(test::ReadBytes("ProgA.eww"), kWorkspace) << c.name;
+        EXPECT_EQ(test::ReadBytes("ProgA.ewp"), kProject) << c.name;
+        EXPECT_EQ(Listing(), before) << "no file may be made for " << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace varnholm

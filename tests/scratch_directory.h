@@ -1,0 +1,42 @@
+// Test fixtures: a fresh working directory per test, and small file helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace varnholm::test {
+
+// Makes a new empty directory, makes it the working directory, and on
+// destruction goes back and removes it with everything in it.
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
+};
+
+// A test fixture that runs every test in its own scratch directory.
+class InScratchDirectory : public ::testing::Test {
+protected:
+    ScratchDirectory scratch_;
+};
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+// The file's bytes, or nothing when it does not exist.
+std::optional<std::string> ReadBytes(const std::filesystem::path& path);
+
+// Handles this process has open: compared before and after an operation, it
+// shows whether the operation leaked one.
+int OpenHandleCount();
+
+}  // namespace varnholm::test

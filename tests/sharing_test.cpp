@@ -1,0 +1,81 @@
+// While Varnholm has a file open, others may read it but not write it; and
+// it will not write a file that someone else holds.
+#include <gtest/gtest.h>
+
+#include "line_files.h"
+#include "project_generation.h"
+#include "scratch_directory.h"
+
+namespace varnholm {
+namespace {
+
+class SharingTest : public test::InScratchDirectory {};
+
+template <typename Operation>
+void ExpectSharingViolation(const char* what, Operation operation)
+{
+    try {
+        operation();
+        ADD_FAILURE() << what << " went through";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode(), 32) << what;
+        EXPECT_EQ(e.Message(), "I/O error 32") << what;
+    }
+}
+
+TEST_F(SharingTest, AnOpenReaderLetsOthersReadButNotWrite)
+{
+    test::WriteBytes("held.txt", "held\r\n");
+    LineReader holder;
+    holder.Open("held.txt");
+
+    LineReader secondReader;
+    secondReader.Open("held.txt");
+    EXPECT_EQ(secondReader.ReadLine(), "held");
+    secondReader.Close();
+
+    LineWriter writer;
+    ExpectSharingViolation("append", [&] { writer.OpenForAppend("held.txt"); });
+    ExpectSharingViolation("create", [] { LineWriter::CreateEmpty("held.txt"); });
+    EXPECT_EQ(test::ReadBytes("held.txt"), "held\r\n");
+    holder.Close();
+}
+
+TEST_F(SharingTest, AnOpenWriterLetsNobodyElseOpenTheFile)
+{
+    test::WriteBytes("held.txt", "held\r\n");
+    LineWriter holder;
+    holder.OpenForAppend("held.txt");
+
+    LineReader reader;
+    LineWriter writer;
+    ExpectSharingViolation("read", [&] { reader.Open("held.txt"); });
+    ExpectSharingViolation("append", [&] { writer.OpenForAppend("held.txt"); });
+    ExpectSharingViolation("create", [] { LineWriter::CreateEmpty("held.txt"); });
+    holder.Close();
+    EXPECT_EQ(test::ReadBytes("held.txt"), "held\r\n");
+}
+
+TEST_F(SharingTest, AHeldOutputStopsTheCommandAndStaysUntouched)
+{
+    test::WriteBytes("ProgA.eww", "a.ewp\r\n");
+    test::WriteBytes("ProgA.ewp", "b.bin\r\n");
+    test::WriteBytes("Motor.ewp", "somebody else's\r\n");
+    LineWriter holder;
+    holder.OpenForAppend("Motor.ewp");
+    const int handlesBefore = test::OpenHandleCount();
+    try {
+        GenerateProjectFiles("Motor");
+        ADD_FAILURE() << "generated over a held file";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode(), 32);
+        EXPECT_EQ(e.FileName(), "Motor.ewp");
+    }
+    EXPECT_EQ(test::OpenHandleCount(), handlesBefore);
+    holder.Close();
+    EXPECT_EQ(test::ReadBytes("Motor.eww"), "aMotor.ewp\r\n");
+    EXPECT_EQ(test::ReadBytes("Motor.ewp"), "somebody else's\r\n");
+}
+
+}  // namespace
+}  // namespace varnholm
