@@ -33,10 +33,11 @@ std::string Quote(const std::string& arg)
 #endif
 }
 
-// Runs the command line tool in the working directory with these arguments.
+// Runs the command line tool in the working directory (a scratch directory
+// of this test's own) with these arguments.
 Outcome RunCli(const std::vector<std::string>& args)
 {
-    const fs::path capture = fs::temp_directory_path() / ("varnholm-cli-" + std::to_string(::rand()));
+    const fs::path capture = fs::current_path() / "capture";
     fs::create_directories(capture);
     std::string command = Quote(VARNHOLM_CLI);
     for (const auto& arg : args) command += " " + Quote(arg);

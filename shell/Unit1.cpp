@@ -1,0 +1,64 @@
+#include "Unit1.h"
+
+#include <QKeyEvent>
+#include <QWindow>
+
+#include "message_boxes.h"
+#include "project_generation.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// A push button outside a dialog ignores Enter; here a focused button runs
+// on Enter as it does on Space.
+class EnterPressesButton : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                static_cast<QAbstractButton*>(watched)->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent)
+{
+    setupUi(this);
+    // The form's geometry is the outer frame on the screen; setupUi applies
+    // only its size, so the position is repeated here.
+    storedFrame_ = QRect(QPoint(200, 108), size());
+    Button1->installEventFilter(new EnterPressesButton(Button1));
+    // An exception must not unwind through Qt's own code: it ends here and
+    // goes to the one place that shows it.
+    connect(Button1, &QPushButton::clicked, this, [this] { RunGuarded([this] { Button1Click(); }); });
+    Button1->setFocus();
+}
+
+void TForm1::ShowAtStoredPlace()
+{
+    move(storedFrame_.topLeft());
+    show();
+    // The frame is known only once the window exists; the client area gets
+    // what the stored outer size leaves inside it.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    resize(storedFrame_.width() - frame.left() - frame.right(),
+           storedFrame_.height() - frame.top() - frame.bottom());
+}
+
+void TForm1::Button1Click()
+{
+    const std::string projectName = Edit1->text().toLocal8Bit().toStdString();
+    ShowSuccessBox(QString::fromLocal8Bit(varnholm::GenerateProjectFiles(projectName)));
+}

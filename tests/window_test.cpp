@@ -1,0 +1,231 @@
+// Drives the real main window and reads the real message boxes, offscreen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "Unit1.h"
+#include "app_title.h"
+#include "scratch_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kTitle = "Cloner";
+
+struct SeenBox {
+    bool shown = false;
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    QPoint centre;
+};
+
+// Watches for a modal message box; when one is up, records it and closes it
+// with `closeKey`, as a user would.
+class BoxWatcher {
+public:
+    explicit BoxWatcher(int closeKey = Qt::Key_Return) : closeKey_(closeKey)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+        timer_.start(5);
+    }
+
+    const SeenBox& Seen() const { return seen_; }
+
+private:
+    void Poll()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) return;
+        timer_.stop();
+        seen_ = {true, box->text(), box->windowTitle(), box->icon(),
+                 static_cast<int>(box->buttons().size()), box->frameGeometry().center()};
+        QTest::keyClick(box, static_cast<Qt::Key>(closeKey_));
+        if (box->isVisible()) box->reject();  // a key that did not close it still ends the test
+    }
+
+    int closeKey_;
+    QTimer timer_;
+    SeenBox seen_;
+};
+
+class WindowTest : public varnholm::test::InScratchDirectory {
+protected:
+    void SetUp() override
+    {
+        varnholm::test::WriteBytes("ProgA.eww", "w.ewp\r\n");
+        varnholm::test::WriteBytes("ProgA.ewp", "p.sim\r\n");
+        form_.ShowAtStoredPlace();
+        form_.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+    }
+
+    // Does `action` with a watcher armed and returns the box it saw.
+    template <typename Action>
+    SeenBox WithBox(Action action, int closeKey = Qt::Key_Return)
+    {
+        BoxWatcher watcher(closeKey);
+        action();
+        QApplication::processEvents();
+        return watcher.Seen();
+    }
+
+    TForm1 form_;
+};
+
+TEST_F(WindowTest, LayoutMatchesTheStoredForm)
+{
+    EXPECT_EQ(form_.windowTitle(), "Varnholm");
+    EXPECT_EQ(form_.frameGeometry(), QRect(200, 108, 236, 151));
+    EXPECT_EQ(form_.Edit1->geometry(), QRect(64, 32, 121, 21));
+    EXPECT_EQ(form_.Edit1->text(), "ProjectName");
+    EXPECT_EQ(form_.Button1->geometry(), QRect(80, 80, 75, 25));
+    EXPECT_EQ(form_.Button1->text(), "Do It");
+    EXPECT_FALSE(form_.Button1->isDefault());
+    EXPECT_FALSE(form_.Button1->autoDefault());
+    EXPECT_TRUE(form_.Button1->shortcut().isEmpty());
+    EXPECT_EQ(form_.font().family(), "MS Sans Serif");
+    EXPECT_EQ(form_.font().pointSize(), 8);
+    const Qt::WindowFlags flags = form_.windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(form_.windowState(), Qt::WindowNoState);
+    EXPECT_NE(form_.minimumSize(), form_.maximumSize()) << "the frame must be resizable";
+}
+
+TEST_F(WindowTest, ButtonHasTheFocusAndTabGoesToTheEdit)
+{
+    EXPECT_EQ(QApplication::focusWidget(), form_.Button1);
+    QTest::keyClick(form_.Button1, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form_.Edit1);
+    QTest::keyClick(form_.Edit1, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form_.Button1);
+}
+
+TEST_F(WindowTest, ClickSpaceAndEnterOnTheButtonRunTheCommand)
+{
+    const struct {
+        const char* how;
+        std::function<void(TForm1&)> press;
+        int closeKey;
+    } cases[] = {
+        {"mouse click", [](TForm1& f) { QTest::mouseClick(f.Button1, Qt::LeftButton); }, Qt::Key_Return},
+        {"Space", [](TForm1& f) { QTest::keyClick(f.Button1, Qt::Key_Space); }, Qt::Key_Escape},
+        {"Return", [](TForm1& f) { QTest::keyClick(f.Button1, Qt::Key_Return); }, Qt::Key_Return},
+        {"keypad Enter", [](TForm1& f) { QTest::keyClick(f.Button1, Qt::Key_Enter, Qt::KeypadModifier); },
+         Qt::Key_Escape},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        const std::string name = "Motor" + std::to_string(run++);
+        form_.Edit1->setText(QString::fromStdString(name));
+        form_.Button1->setFocus();
+        const SeenBox box = WithBox([&] { c.press(form_); }, c.closeKey);
+        EXPECT_TRUE(box.shown) << c.how;
+        EXPECT_EQ(box.text, QString::fromStdString(name + ".eww and .ewp files generated")) << c.how;
+        EXPECT_EQ(box.title, kTitle) << c.how;
+        EXPECT_EQ(box.icon, QMessageBox::NoIcon) << c.how;
+        EXPECT_EQ(box.buttons, 1) << c.how;
+        EXPECT_NEAR(box.centre.x(), QGuiApplication::primaryScreen()->geometry().center().x(), 10) << c.how;
+        EXPECT_EQ(varnholm::test::ReadBytes(name + ".eww"), "w" + name + ".ewp\r\n") << c.how;
+        EXPECT_EQ(varnholm::test::ReadBytes(name + ".ewp"), "p" + name + ".sim\r\n") << c.how;
+        EXPECT_FALSE(QApplication::activeModalWidget()) << c.how << ": the box must be closed";
+    }
+}
+
+TEST_F(WindowTest, EnterInTheEditRunsNothing)
+{
+    form_.Edit1->setText("Motor");
+    form_.Edit1->setFocus();
+    const SeenBox box = WithBox([&] {
+        QTest::keyClick(form_.Edit1, Qt::Key_Return);
+        QTest::keyClick(form_.Edit1, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::qWait(50);
+    });
+    EXPECT_FALSE(box.shown);
+    EXPECT_FALSE(fs::exists("Motor.eww"));
+    EXPECT_FALSE(fs::exists("Motor.ewp"));
+}
+
+TEST_F(WindowTest, AFailureShowsTheErrorBoxAndTheWindowGoesOn)
+{
+    fs::remove("ProgA.eww");
+    form_.Edit1->setText("Motor");
+    const SeenBox error = WithBox([&] { QTest::mouseClick(form_.Button1, Qt::LeftButton); });
+    EXPECT_TRUE(error.shown);
+    EXPECT_EQ(error.text, "File not found.");
+    EXPECT_EQ(error.title, kTitle);
+    EXPECT_EQ(error.icon, QMessageBox::Critical);
+    EXPECT_EQ(error.buttons, 1);
+    EXPECT_FALSE(fs::exists("Motor.ewp")) << "the project phase must not run";
+    EXPECT_TRUE(form_.isVisible());
+
+    varnholm::test::WriteBytes("ProgA.eww", "w.ewp\r\n");
+    const SeenBox success = WithBox([&] { QTest::mouseClick(form_.Button1, Qt::LeftButton); });
+    EXPECT_EQ(success.text, "Motor.eww and .ewp files generated");
+    EXPECT_EQ(varnholm::test::ReadBytes("Motor.ewp"), "pMotor.sim\r\n");
+}
+
+TEST_F(WindowTest, NameIsTakenAsTypedIncludingSpaces)
+{
+    form_.Edit1->setText(" Motor ");
+    const SeenBox box = WithBox([&] { QTest::mouseClick(form_.Button1, Qt::LeftButton); });
+    EXPECT_EQ(box.text, " Motor .eww and .ewp files generated");
+    EXPECT_TRUE(fs::exists(" Motor .eww"));
+}
+
+TEST(ApplicationTitle, FromTheExecutableName)
+{
+    const struct {
+        const char* path;
+        const char* title;
+    } cases[] = {
+        {"C:\\Tools\\CLONER.EXE", "Cloner"},
+        {"my.tool.exe", "my"},
+        {"/usr/local/bin/Varnholm", "Varnholm"},
+        {"/opt/x.y/NAME", "Name"},
+        {"varnholm", "varnholm"},
+        {"ÄBC.EXE", "Äbc"},
+        {"", ""},
+        {".hidden", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ApplicationTitle(QString::fromUtf8(c.path)), QString::fromUtf8(c.title)) << c.path;
+    }
+}
+
+TEST(ErrorBoxText, AddsAFullStopAfterCharactersThatSortAfterIt)
+{
+    const struct {
+        const char* message;
+        const char* text;
+    } cases[] = {
+        {"File not found", "File not found."},
+        {"I/O error 32", "I/O error 32."},
+        {"Already ends.", "Already ends."},
+        {"Ends in a comma,", "Ends in a comma,"},
+        {"Ends in a bang!", "Ends in a bang!"},
+        {"Ends in a slash/", "Ends in a slash/."},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ErrorBoxText(c.message), c.text) << c.message;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(kTitle);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
