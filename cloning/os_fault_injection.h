@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace varnholm::os::fault {
 
@@ -17,6 +19,9 @@ void FailCall(long callNumber, std::int32_t errorCode);
 
 // Calls counted since the last StartCounting or FailCall.
 long CallCount();
+
+// The name of each counted call, in order ("CreateEmpty", "Read", ...).
+const std::vector<std::string>& CallNames();
 
 // Back to normal operation.
 void Stop();

@@ -10,61 +10,64 @@ struct FaultPlan {
     long calls = 0;
     long failAt = 0;
     std::int32_t errorCode = 0;
+    std::vector<std::string> names;
 };
 
 FaultPlan plan;
 
 // The injected code for this call, or 0 to let it through.
-std::int32_t InjectedFault()
+std::int32_t InjectedFault(const char* call)
 {
     if (!plan.active) return 0;
     ++plan.calls;
+    plan.names.emplace_back(call);
     return plan.calls == plan.failAt ? plan.errorCode : 0;
 }
 
 }  // namespace
 
 namespace fault {
-void StartCounting() { plan = FaultPlan{true, 0, 0, 0}; }
-void FailCall(long callNumber, std::int32_t errorCode) { plan = FaultPlan{true, 0, callNumber, errorCode}; }
+void StartCounting() { plan = FaultPlan{true, 0, 0, 0, {}}; }
+void FailCall(long callNumber, std::int32_t errorCode) { plan = FaultPlan{true, 0, callNumber, errorCode, {}}; }
 long CallCount() { return plan.calls; }
+const std::vector<std::string>& CallNames() { return plan.names; }
 void Stop() { plan = FaultPlan{}; }
 }  // namespace fault
 
 std::int32_t CreateEmpty(const std::string& name)
 {
-    if (const std::int32_t code = InjectedFault()) return code;
+    if (const std::int32_t code = InjectedFault("CreateEmpty")) return code;
     return platform::CreateEmpty(name);
 }
 
 std::int32_t OpenForReading(const std::string& name, FileHandle& file)
 {
-    if (const std::int32_t code = InjectedFault()) return code;
+    if (const std::int32_t code = InjectedFault("OpenForReading")) return code;
     return platform::OpenForReading(name, file);
 }
 
 std::int32_t OpenForAppending(const std::string& name, FileHandle& file)
 {
-    if (const std::int32_t code = InjectedFault()) return code;
+    if (const std::int32_t code = InjectedFault("OpenForAppending")) return code;
     return platform::OpenForAppending(name, file);
 }
 
 std::int32_t Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t& got)
 {
-    if (const std::int32_t code = InjectedFault()) return code;
+    if (const std::int32_t code = InjectedFault("Read")) return code;
     return platform::Read(file, buffer, capacity, got);
 }
 
 std::int32_t Write(FileHandle file, const char* data, std::size_t size)
 {
-    if (const std::int32_t code = InjectedFault()) return code;
+    if (const std::int32_t code = InjectedFault("Write")) return code;
     return platform::Write(file, data, size);
 }
 
 std::int32_t Close(FileHandle file)
 {
     // A failed close has released the handle all the same, on every system.
-    const std::int32_t injected = InjectedFault();
+    const std::int32_t injected = InjectedFault("Close");
     const std::int32_t code = platform::Close(file);
     return injected ? injected : code;
 }

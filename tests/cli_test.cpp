@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "line_files.h"
 #include "scratch_directory.h"
 
 #ifndef _WIN32
@@ -112,6 +113,37 @@ TEST_F(CliTest, FailuresNameTheFileAndExitWithOne)
     const Outcome noDirectory = RunCli({"-C", "nowhere", "Motor"});
     EXPECT_EQ(noDirectory.exitCode, 1);
     EXPECT_EQ(noDirectory.err.rfind("varnholm-cli: nowhere: ", 0), 0u) << noDirectory.err;
+}
+
+TEST_F(CliTest, ReportsRealFailuresWithoutTheSuccessMessage)
+{
+    PutTemplates();
+    fs::create_directory("Dir.eww");
+#ifdef __linux__
+    fs::create_symlink("/dev/full", "Full.eww");
+    test::WriteBytes("ProgA.eww", std::string(300, 'w') + ".ewp\r\n");
+#endif
+    test::WriteBytes("Held.eww", "");
+    LineWriter holder;
+    holder.OpenForAppend("Held.eww");
+    const struct {
+        std::string name;
+        std::string err;
+    } cases[] = {
+        {"Dir", "varnholm-cli: Dir.eww: File access denied\n"},
+        {"Held", "varnholm-cli: Held.eww: I/O error 32\n"},
+        {std::string(300, 'n'), "varnholm-cli: " + std::string(300, 'n') + ".eww: I/O error 206\n"},
+        {"nodir/Motor", "varnholm-cli: nodir/Motor.eww: Invalid filename\n"},
+#ifdef __linux__
+        {"Full", "varnholm-cli: Full.eww: I/O error 112\n"},
+#endif
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = RunCli({c.name});
+        EXPECT_EQ(outcome.exitCode, 1) << c.name;
+        EXPECT_EQ(outcome.out, "") << c.name;
+        EXPECT_EQ(outcome.err, c.err);
+    }
 }
 
 TEST_F(CliTest, UsageErrorsExitWithTwoAndTouchNothing)

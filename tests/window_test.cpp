@@ -174,6 +174,28 @@ TEST_F(WindowTest, AFailureShowsTheErrorBoxAndTheWindowGoesOn)
     EXPECT_EQ(varnholm::test::ReadBytes("Motor.ewp"), "pMotor.sim\r\n");
 }
 
+TEST_F(WindowTest, EveryKindOfFailureEndsInTheErrorBox)
+{
+    fs::create_directory("Dir.eww");
+    const struct {
+        QString name;
+        QString text;
+    } cases[] = {
+        {"Dir", "File access denied."},
+        {"nodir\\Motor", "Invalid filename."},
+        {QString(300, 'n'), "I/O error 206."},
+        {"ProgA", "The output file ProgA.eww is the template ProgA.eww itself; choose another project name."},
+    };
+    for (const auto& c : cases) {
+        form_.Edit1->setText(c.name);
+        const SeenBox box = WithBox([&] { QTest::keyClick(form_.Button1, Qt::Key_Space); });
+        EXPECT_EQ(box.text, c.text);
+        EXPECT_EQ(box.icon, QMessageBox::Critical) << c.text.toStdString();
+        EXPECT_TRUE(form_.isVisible());
+    }
+    EXPECT_EQ(varnholm::test::ReadBytes("ProgA.eww"), "w.ewp\r\n");
+}
+
 TEST_F(WindowTest, NameIsTakenAsTypedIncludingSpaces)
 {
     form_.Edit1->setText(" Motor ");

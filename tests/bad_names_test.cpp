@@ -1,0 +1,94 @@
+// Names a user may type by accident: each either works as the name says or
+// fails with a clear message, and nothing else is touched.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "in_out_error.h"
+#include "project_generation.h"
+#include "scratch_directory.h"
+
+namespace varnholm {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> Tree()
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(".")) names.insert(entry.path().generic_string());
+    return names;
+}
+
+class BadNamesTest : public test::InScratchDirectory {
+protected:
+    void SetUp() override
+    {
+        fs::create_directory("work");
+        fs::create_directory("up");
+        test::WriteBytes("work/ProgA.eww", "w.ewp\r\n");
+        test::WriteBytes("work/ProgA.ewp", "p.sim\r\n");
+        fs::current_path("work");
+    }
+};
+
+TEST_F(BadNamesTest, WorkingNamesWriteExactlyTheirTwoFiles)
+{
+    const struct {
+        const char* what;
+        std::string name;
+        std::string directory;  // where the outputs land, from the working directory
+        std::string fileStem;
+    } cases[] = {
+        {"empty", "", ".", ""},
+        {"..-relative", "../up/Motor", "../up", "Motor"},
+        {"..-relative with backslashes", "..\\up\\Motor2", "../up", "Motor2"},
+        {"leading dash", "-rf", ".", "-rf"},
+        {"not UTF-8", "\xff\xfe\x80", ".", "\xff\xfe\x80"},
+        {"tab and escape", "a\tb\x1b", ".", "a\tb\x1b"},
+        {"leading and trailing spaces", " M ", ".", " M "},
+    };
+    for (const auto& c : cases) {
+        fs::current_path("..");
+        const std::set<std::string> before = Tree();
+        fs::current_path("work");
+        EXPECT_EQ(GenerateProjectFiles(c.name), c.name + ".eww and .ewp files generated") << c.what;
+        const fs::path stem = fs::path(c.directory) / c.fileStem;
+        EXPECT_EQ(test::ReadBytes(stem.string() + ".eww"), "w" + c.name + ".ewp\r\n") << c.what;
+        EXPECT_EQ(test::ReadBytes(stem.string() + ".ewp"), "p" + c.name + ".sim\r\n") << c.what;
+        fs::current_path("..");
+        std::set<std::string> after = Tree();
+        for (const auto& name : before) after.erase(name);
+        EXPECT_EQ(after.size(), 2u) << c.what << ": only the two outputs may be new";
+        fs::current_path("work");
+    }
+}
+
+TEST_F(BadNamesTest, NamesThatCannotBeFilesFailClearly)
+{
+    const struct {
+        const char* what;
+        std::string name;
+        std::int32_t code;
+    } cases[] = {
+        {"embedded NUL", std::string("Mo\0tor", 6), 123},
+        {"missing directory", "nowhere/Motor", 3},
+        {"too long", std::string(300, 'x'), 206},
+    };
+    for (const auto& c : cases) {
+        const std::set<std::string> before = Tree();
+        try {
+            GenerateProjectFiles(c.name);
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.ErrorCode(), c.code) << c.what;
+            EXPECT_EQ(e.Message(), InOutErrorMessage(c.code)) << c.what;
+        }
+        EXPECT_EQ(Tree(), before) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace varnholm

@@ -1,0 +1,112 @@
+// Fails every call the command makes to the operating system, one at a time,
+// with several system errors, and checks what the user is told and what is
+// left on disk.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "in_out_error.h"
+#include "os_fault_injection.h"
+#include "project_generation.h"
+#include "scratch_directory.h"
+
+namespace varnholm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Lines of many lengths, so that the project template takes several buffer
+// loads and lines cross their boundaries.
+std::string ProjectTemplate()
+{
+    std::string text;
+    for (int i = 0; i < 24; ++i) {
+        text += std::string(static_cast<std::size_t>(i * 7 % 61), 'p') + (i % 3 == 0 ? ".d79" : ".bin") + "\r\n";
+    }
+    return text;
+}
+
+const std::string kWorkspaceTemplate = "<ws>\r\n  <path>ProgA.ewp</path>\r\n</ws>\r\n";
+const std::string kWorkspaceOutput = "<ws>\r\n  <path>ProgAMotor.ewp</path>\r\n</ws>\r\n";
+
+bool IsPrefixOfWholeLines(const std::string& prefix, const std::string& whole)
+{
+    return whole.compare(0, prefix.size(), prefix) == 0 &&
+           (prefix.empty() || (prefix.size() >= 2 && prefix.compare(prefix.size() - 2, 2, "\r\n") == 0));
+}
+
+class FaultInjectionTest : public test::InScratchDirectory {
+protected:
+    void TearDown() override { os::fault::Stop(); }
+};
+
+TEST_F(FaultInjectionTest, EveryFailingCallIsReportedAndLeavesTheFilesSound)
+{
+    const std::string projectTemplate = ProjectTemplate();
+    test::WriteBytes("ProgA.eww", kWorkspaceTemplate);
+    test::WriteBytes("ProgA.ewp", projectTemplate);
+
+    os::fault::StartCounting();
+    GenerateProjectFiles("Motor");
+    const long calls = os::fault::CallCount();
+    const std::vector<std::string> names = os::fault::CallNames();
+    os::fault::Stop();
+    const std::string projectOutput = *test::ReadBytes("Motor.ewp");
+    ASSERT_EQ(*test::ReadBytes("Motor.eww"), kWorkspaceOutput);
+    ASSERT_GT(projectTemplate.size(), 4 * 128u);
+    std::cout << "failure points: " << calls << " calls x 3 codes\n";
+
+    for (const std::int32_t code : {5, 32, 112}) {
+        for (long n = 1; n <= calls; ++n) {
+            const std::string where = "call " + std::to_string(n) + " (" + names[n - 1] + "), code " +
+                                      std::to_string(code);
+            fs::remove("Motor.eww");
+            fs::remove("Motor.ewp");
+            const int handlesBefore = test::OpenHandleCount();
+            os::fault::FailCall(n, code);
+            std::string failedFile;
+            try {
+                GenerateProjectFiles("Motor");
+                ADD_FAILURE() << where << ": reported success";
+            } catch (const EInOutError& e) {
+                EXPECT_EQ(e.ErrorCode(), code) << where;
+                EXPECT_EQ(e.Message(), InOutErrorMessage(code)) << where;
+                failedFile = e.FileName();
+            }
+            os::fault::Stop();
+            EXPECT_EQ(test::OpenHandleCount(), handlesBefore) << where;
+            EXPECT_EQ(test::ReadBytes("ProgA.eww"), kWorkspaceTemplate) << where;
+            EXPECT_EQ(test::ReadBytes("ProgA.ewp"), projectTemplate) << where;
+
+            const bool workspacePhase = failedFile == "ProgA.eww" || failedFile == "Motor.eww";
+            const std::string failedOutputName = workspacePhase ? "Motor.eww" : "Motor.ewp";
+            const std::string& correct = workspacePhase ? kWorkspaceOutput : projectOutput;
+            if (workspacePhase) {
+                EXPECT_FALSE(fs::exists("Motor.ewp")) << where << ": the project phase started";
+            } else {
+                EXPECT_EQ(test::ReadBytes("Motor.eww"), kWorkspaceOutput) << where;
+            }
+            const std::optional<std::string> left = test::ReadBytes(failedOutputName);
+            if (names[n - 1] == "CreateEmpty") {
+                EXPECT_FALSE(left.has_value()) << where;
+            } else if (names[n - 1] == "OpenForReading" || names[n - 1] == "OpenForAppending") {
+                EXPECT_EQ(left, "") << where;
+            } else if (names[n - 1] == "Write") {
+                // The buffer loads written before the failed one stay on disk.
+                ASSERT_TRUE(left.has_value()) << where;
+                EXPECT_EQ(correct.compare(0, left->size(), *left), 0) << where;
+                EXPECT_LT(left->size(), correct.size()) << where;
+            } else if (names[n - 1] == "Close") {
+                // Every line was written before the files were closed.
+                EXPECT_EQ(left, correct) << where;
+            } else {
+                ASSERT_TRUE(left.has_value()) << where;
+                EXPECT_TRUE(IsPrefixOfWholeLines(*left, correct)) << where << ": " << *left;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace varnholm

@@ -1,0 +1,151 @@
+// Real failures of the system, no injection: a full disk, a file size limit,
+// no file handles left, a file held by another process, names too long.
+// Everything here runs as root in CI, so nothing relies on permission bits.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "in_out_error.h"
+#include "line_files.h"
+#include "project_generation.h"
+#include "scratch_directory.h"
+
+namespace varnholm {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kLongLine(200, 'L');
+
+std::string LongWorkspace()
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += kLongLine + ".ewp\r\n";
+    return text;
+}
+
+// The code of the EInOutError the command raises, 0 on success.
+int GenerateCode(const std::string& name)
+{
+    try {
+        GenerateProjectFiles(name);
+        return 0;
+    } catch (const EInOutError& e) {
+        return e.ErrorCode();
+    }
+}
+
+// Runs `body` in a child process and returns its exit code; the limits a
+// test sets there do not reach the test runner.
+int InChild(const std::function<int()>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class RealFaultTest : public test::InScratchDirectory {
+protected:
+    void SetUp() override
+    {
+        test::WriteBytes("ProgA.eww", LongWorkspace());
+        test::WriteBytes("ProgA.ewp", "p.bin\r\n");
+    }
+};
+
+TEST_F(RealFaultTest, FullDisk)
+{
+    fs::create_symlink("/dev/full", "Motor.eww");
+    EXPECT_EQ(GenerateCode("Motor"), 112);
+    EXPECT_FALSE(fs::exists("Motor.ewp"));
+    EXPECT_EQ(test::ReadBytes("ProgA.eww"), LongWorkspace());
+}
+
+TEST_F(RealFaultTest, FileSizeLimit)
+{
+    const int code = InChild([] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        return GenerateCode("Motor");
+    });
+    EXPECT_EQ(code, 223);  // "I/O error 223": the file is too large
+    const std::string written = *test::ReadBytes("Motor.eww");
+    EXPECT_EQ(written.size(), 1000u) << "the last buffer load is cut at the limit";
+    std::string expected;
+    for (int i = 0; i < 40; ++i) expected += kLongLine + "Motor.ewp\r\n";
+    EXPECT_TRUE(expected.compare(0, written.size(), written) == 0) << "not a prefix of the right output";
+}
+
+TEST_F(RealFaultTest, TooManyOpenFiles)
+{
+    const int code = InChild([] {
+        // Leave exactly one free descriptor: enough for the writer's two
+        // opens one after the other, none for the reader.
+        int firstFree = 0;
+        while (::fcntl(firstFree, F_GETFD) != -1) ++firstFree;
+        int secondFree = firstFree + 1;
+        while (::fcntl(secondFree, F_GETFD) != -1) ++secondFree;
+        const rlimit limit{static_cast<rlim_t>(secondFree), static_cast<rlim_t>(secondFree)};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        return GenerateCode("Motor");
+    });
+    EXPECT_EQ(code, 4);
+    EXPECT_EQ(test::ReadBytes("Motor.eww"), "");
+    EXPECT_EQ(InOutErrorMessage(4), "Too many open files");
+}
+
+TEST_F(RealFaultTest, OutputThatIsADirectory)
+{
+    fs::create_directory("Motor.eww");
+    EXPECT_EQ(GenerateCode("Motor"), 5);
+    EXPECT_TRUE(fs::is_directory("Motor.eww"));
+    EXPECT_FALSE(fs::exists("Motor.ewp"));
+}
+
+TEST_F(RealFaultTest, FileHeldByAnotherProcess)
+{
+    test::WriteBytes("Motor.ewp", "held by someone else\r\n");
+    for (const std::string held : {"ProgA.eww", "Motor.ewp"}) {
+        int ready[2];
+        int release[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            LineWriter writer;
+            writer.OpenForAppend(held);
+            char byte = 'x';
+            (void)!::write(ready[1], &byte, 1);
+            (void)!::read(release[0], &byte, 1);
+            _exit(0);
+        }
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        EXPECT_EQ(GenerateCode("Motor"), 32) << held;
+        (void)!::write(release[1], &byte, 1);
+        ::waitpid(holder, nullptr, 0);
+        for (const int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+    }
+    EXPECT_EQ(test::ReadBytes("Motor.ewp"), "held by someone else\r\n");
+    EXPECT_EQ(test::ReadBytes("ProgA.eww"), LongWorkspace());
+}
+
+TEST_F(RealFaultTest, NameTooLong)
+{
+    EXPECT_EQ(GenerateCode(std::string(300, 'n')), 206);
+    EXPECT_EQ(InOutErrorMessage(206), "I/O error 206");
+}
+
+}  // namespace
+}  // namespace varnholm
