@@ -47,7 +47,9 @@ TEST_F(BadNamesTest, WorkingNamesWriteExactlyTheirTwoFiles)
         {"..-relative with backslashes", "..\\up\\Motor2", "../up", "Motor2"},
         {"leading dash", "-rf", ".", "-rf"},
         {"not UTF-8", "\xff\xfe\x80", ".", "\xff\xfe\x80"},
+#ifndef _WIN32
         {"tab and escape", "a\tb\x1b", ".", "a\tb\x1b"},
+#endif
         {"leading and trailing spaces", " M ", ".", " M "},
     };
     for (const auto& c : cases) {
@@ -55,9 +57,9 @@ TEST_F(BadNamesTest, WorkingNamesWriteExactlyTheirTwoFiles)
         const std::set<std::string> before = Tree();
         fs::current_path("work");
         EXPECT_EQ(GenerateProjectFiles(c.name), c.name + ".eww and .ewp files generated") << c.what;
-        const fs::path stem = fs::path(c.directory) / c.fileStem;
-        EXPECT_EQ(test::ReadBytes(stem.string() + ".eww"), "w" + c.name + ".ewp\r\n") << c.what;
-        EXPECT_EQ(test::ReadBytes(stem.string() + ".ewp"), "p" + c.name + ".sim\r\n") << c.what;
+        const std::string stem = c.directory + "/" + c.fileStem;  // bytes, untouched by path conversions
+        EXPECT_EQ(test::ReadBytes(stem + ".eww"), "w" + c.name + ".ewp\r\n") << c.what;
+        EXPECT_EQ(test::ReadBytes(stem + ".ewp"), "p" + c.name + ".sim\r\n") << c.what;
         fs::current_path("..");
         std::set<std::string> after = Tree();
         for (const auto& name : before) after.erase(name);
@@ -76,6 +78,10 @@ TEST_F(BadNamesTest, NamesThatCannotBeFilesFailClearly)
         {"embedded NUL", std::string("Mo\0tor", 6), 123},
         {"missing directory", "nowhere/Motor", 3},
         {"too long", std::string(300, 'x'), 206},
+#ifdef _WIN32
+        // Windows allows no control characters in file names.
+        {"tab and escape", "a\tb\x1b", 123},
+#endif
     };
     for (const auto& c : cases) {
         const std::set<std::string> before = Tree();

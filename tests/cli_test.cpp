@@ -8,7 +8,9 @@
 #include "line_files.h"
 #include "scratch_directory.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -23,6 +25,17 @@ struct Outcome {
     std::string err;
 };
 
+std::string CliPath()
+{
+#ifdef _WIN32
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return (fs::path(std::string(path, length)).parent_path() / "varnholm-cli.exe").string();
+#else
+    return VARNHOLM_CLI;
+#endif
+}
+
 std::string Quote(const std::string& arg)
 {
 #ifdef _WIN32
@@ -34,13 +47,27 @@ std::string Quote(const std::string& arg)
 #endif
 }
 
+// Console text on Windows ends its lines in CR LF; the tests compare LF.
+std::string AsUnixText(std::string text)
+{
+#ifdef _WIN32
+    std::string unix;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) unix += text[i];
+    }
+    return unix;
+#else
+    return text;
+#endif
+}
+
 // Runs the command line tool in the working directory (a scratch directory
 // of this test's own) with these arguments.
 Outcome RunCli(const std::vector<std::string>& args)
 {
     const fs::path capture = fs::current_path() / "capture";
     fs::create_directories(capture);
-    std::string command = Quote(VARNHOLM_CLI);
+    std::string command = Quote(CliPath());
     for (const auto& arg : args) command += " " + Quote(arg);
     command += " >" + Quote((capture / "out").string()) + " 2>" + Quote((capture / "err").string());
 #ifdef _WIN32
@@ -49,7 +76,8 @@ Outcome RunCli(const std::vector<std::string>& args)
     const int status = std::system(command.c_str());
     const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
-    Outcome outcome{exitCode, test::ReadBytes(capture / "out").value_or(""), test::ReadBytes(capture / "err").value_or("")};
+    Outcome outcome{exitCode, AsUnixText(test::ReadBytes((capture / "out").string()).value_or("")),
+                    AsUnixText(test::ReadBytes((capture / "err").string()).value_or(""))};
     fs::remove_all(capture);
     return outcome;
 }
@@ -58,8 +86,8 @@ class CliTest : public test::InScratchDirectory {
 protected:
     void PutTemplates(const fs::path& directory = ".")
     {
-        test::WriteBytes(directory / "ProgA.eww", "w.ewp\r\n");
-        test::WriteBytes(directory / "ProgA.ewp", "p.d79\r\n");
+        test::WriteBytes((directory / "ProgA.eww").string(), "w.ewp\r\n");
+        test::WriteBytes((directory / "ProgA.ewp").string(), "p.d79\r\n");
     }
 };
 

@@ -1,7 +1,7 @@
 #include "scratch_directory.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -32,18 +32,33 @@ ScratchDirectory::~ScratchDirectory()
     fs::remove_all(path_, ignored);
 }
 
-void WriteBytes(const fs::path& path, const std::string& bytes)
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
+
+}  // namespace
+
+void WriteBytes(const std::string& name, const std::string& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+    UniqueFile file(std::fopen(name.c_str(), "wb"));
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
+        std::fflush(file.get()) != 0) {
+        throw std::runtime_error("cannot write " + name);
+    }
 }
 
-std::optional<std::string> ReadBytes(const fs::path& path)
+std::optional<std::string> ReadBytes(const std::string& name)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    UniqueFile file(std::fopen(name.c_str(), "rb"));
+    if (!file) return std::nullopt;
+    std::string bytes;
+    char chunk[4096];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.append(chunk, got);
+    return bytes;
 }
 
 int OpenHandleCount()

@@ -31,9 +31,11 @@ protected:
     ScratchDirectory scratch_;
 };
 
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+// File names are byte strings, opened through the C library as Varnholm
+// opens them, so that names in any code page reach the same file.
+void WriteBytes(const std::string& name, const std::string& bytes);
 // The file's bytes, or nothing when it does not exist.
-std::optional<std::string> ReadBytes(const std::filesystem::path& path);
+std::optional<std::string> ReadBytes(const std::string& name);
 
 // Handles this process has open: compared before and after an operation, it
 // shows whether the operation leaked one.
