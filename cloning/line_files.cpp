@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace varnholm {
 namespace {
@@ -9,6 +10,8 @@ namespace {
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kCtrlZ = 26;
+// Lines longer than this get room for the rest of the file in one step.
+constexpr std::size_t kLongLine = std::size_t{1} << 20;
 
 void Check(std::int32_t errorCode, const std::string& name)
 {
@@ -43,6 +46,7 @@ bool LineReader::HasByte()
     fill_ = got;
     position_ = 0;
     physicalEnd_ = got == 0;
+    bytesRead_ += got;
     return got > 0;
 }
 
@@ -65,7 +69,9 @@ void LineReader::ReadLine(std::string& line)
         const char* begin = buffer_ + position_;
         const char* end = buffer_ + fill_;
         const char* stop = FindLineStop(begin, end);
-        line.append(begin, stop);
+        const auto chunk = static_cast<std::size_t>(stop - begin);
+        if (line.size() + chunk > line.capacity() && line.size() >= kLongLine) ReserveRestOfFile(line);
+        line.append(begin, chunk);
         position_ = static_cast<std::size_t>(stop - buffer_);
         if (stop == end) continue;  // the line goes on in the next buffer load
         if (*stop == kCtrlZ) return;  // left unread: AtEnd stays true from here
@@ -76,11 +82,28 @@ void LineReader::ReadLine(std::string& line)
     }
 }
 
+void LineReader::ReserveRestOfFile(std::string& line)
+{
+    // Growing by doubling would copy the line again and again and, at its
+    // peak, hold it twice. The file's size is only a hint: if it cannot be
+    // had, or the file grows later, the line simply grows as usual.
+    std::uint64_t size = 0;
+    if (os::SizeHint(file_.Get(), size) != 0 || size <= bytesRead_) return;
+    const std::uint64_t rest = size - bytesRead_ + (fill_ - position_);
+    if (rest > line.max_size() - line.size()) return;
+    try {
+        line.reserve(line.size() + static_cast<std::size_t>(rest));
+    } catch (const std::bad_alloc&) {
+        // Too much to have at once: the ordinary growth may still succeed.
+    }
+}
+
 void LineReader::Close()
 {
     fill_ = 0;
     position_ = 0;
     physicalEnd_ = false;
+    bytesRead_ = 0;
     Check(file_.Close(), name_);
 }
 
@@ -103,7 +126,12 @@ void LineWriter::OpenForAppend(const std::string& name)
 
 void LineWriter::WriteLine(std::string_view line)
 {
-    Append(line.data(), line.size());
+    WriteLine({line});
+}
+
+void LineWriter::WriteLine(std::initializer_list<std::string_view> pieces)
+{
+    for (const std::string_view piece : pieces) Append(piece.data(), piece.size());
     static constexpr char kLineBreak[] = {kCarriageReturn, kLineFeed};
     Append(kLineBreak, sizeof kLineBreak);
 }

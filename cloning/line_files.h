@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -39,6 +41,8 @@ public:
 private:
     // True when an unread byte is in the buffer, refilling it if need be.
     bool HasByte();
+    // Makes room in `line` for the rest of the file at once.
+    void ReserveRestOfFile(std::string& line);
 
     os::UniqueFile file_;
     std::string name_;
@@ -46,6 +50,7 @@ private:
     std::size_t fill_ = 0;       // bytes of buffer_ that hold file data
     std::size_t position_ = 0;   // the next unread byte of buffer_
     bool physicalEnd_ = false;   // a read has returned 0 bytes
+    std::uint64_t bytesRead_ = 0;  // from the file into buffer_, in all
 };
 
 class LineWriter {
@@ -66,6 +71,9 @@ public:
 
     // Appends the line followed by CR LF.
     void WriteLine(std::string_view line);
+    // Appends one line given in pieces, followed by CR LF; a line with a
+    // name inserted need not be copied together first.
+    void WriteLine(std::initializer_list<std::string_view> pieces);
 
     // Writes what is left in the buffer, then closes the file. The handle is
     // released even when that last write fails.

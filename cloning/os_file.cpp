@@ -64,6 +64,9 @@ std::int32_t Write(FileHandle file, const char* data, std::size_t size)
     return platform::Write(file, data, size);
 }
 
+// Not counted for fault injection: a hint that fails changes no outcome.
+std::int32_t SizeHint(FileHandle file, std::uint64_t& size) { return platform::SizeHint(file, size); }
+
 std::int32_t Close(FileHandle file)
 {
     // A failed close has released the handle all the same, on every system.

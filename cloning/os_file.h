@@ -34,6 +34,10 @@ std::int32_t Read(FileHandle file, char* buffer, std::size_t capacity, std::size
 // Writes all size bytes or fails.
 std::int32_t Write(FileHandle file, const char* data, std::size_t size);
 
+// The file's size in bytes. Only ever a hint for how much memory to set
+// aside, so its failure never fails a command.
+std::int32_t SizeHint(FileHandle file, std::uint64_t& size);
+
 // Releases the handle even when it reports a failure.
 std::int32_t Close(FileHandle file);
 

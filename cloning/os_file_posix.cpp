@@ -241,6 +241,14 @@ std::int32_t Write(FileHandle file, const char* data, std::size_t size)
     return 0;
 }
 
+std::int32_t SizeHint(FileHandle file, std::uint64_t& size)
+{
+    struct stat st {};
+    if (::fstat(static_cast<int>(file), &st) != 0) return Fail({});
+    size = static_cast<std::uint64_t>(st.st_size);
+    return 0;
+}
+
 std::int32_t Close(FileHandle file)
 {
     // On Linux the descriptor is gone even when close reports EINTR, so it

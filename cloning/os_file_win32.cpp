@@ -98,6 +98,14 @@ std::int32_t Write(FileHandle file, const char* data, std::size_t size)
     return 0;
 }
 
+std::int32_t SizeHint(FileHandle file, std::uint64_t& size)
+{
+    LARGE_INTEGER bytes{};
+    if (!::GetFileSizeEx(AsHandle(file), &bytes)) return LastError();
+    size = static_cast<std::uint64_t>(bytes.QuadPart);
+    return 0;
+}
+
 std::int32_t Close(FileHandle file) { return ::CloseHandle(AsHandle(file)) ? 0 : LastError(); }
 
 bool SameFile(const std::string& first, const std::string& second)

@@ -20,21 +20,18 @@ void RefuseTemplateOverwrite(std::initializer_list<std::string> outputs,
     }
 }
 
-// The output line: `line` itself when no marker occurs, else the line with
-// the name inserted, built in `scratch` so that its storage is reused.
-const std::string& InsertBeforeMarker(const std::string& line, const std::string& projectName,
-                                      std::initializer_list<std::string_view> markers,
-                                      std::string& scratch)
+// Writes the line with the name in front of the first occurrence of the
+// first marker it contains, without copying the line.
+void WriteWithNameInserted(LineWriter& writer, std::string_view line, std::string_view projectName,
+                           std::initializer_list<std::string_view> markers)
 {
     for (const std::string_view marker : markers) {
-        const std::size_t position = std::string_view(line).find(marker);
+        const std::size_t position = line.find(marker);
         if (position == std::string_view::npos) continue;
-        scratch.assign(line, 0, position);
-        scratch += projectName;
-        scratch.append(line, position);
-        return scratch;
+        writer.WriteLine({line.substr(0, position), projectName, line.substr(position)});
+        return;
     }
-    return line;
+    writer.WriteLine(line);
 }
 
 }  // namespace
@@ -49,10 +46,9 @@ void CloneTemplate(const std::string& templateName, const std::string& outputNam
     LineReader reader;
     reader.Open(templateName);
     std::string line;
-    std::string scratch;
     while (!reader.AtEnd()) {
         reader.ReadLine(line);
-        writer.WriteLine(InsertBeforeMarker(line, projectName, markers, scratch));
+        WriteWithNameInserted(writer, line, projectName, markers);
     }
     reader.Close();
     writer.Close();

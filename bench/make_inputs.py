@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""Writes the benchmark templates: realistic CR LF lines and one huge line.
+
+usage: make_inputs.py DIR MEGABYTES...
+For each size N it writes DIR/lines_<N>M.ewp (XML-like lines of 20 to 120
+bytes ending CR LF, a marker every few lines) and DIR/single_<N>M.ewp (the
+same kind of text with LF line ends only, which Varnholm reads as one line).
+"""
+import os
+import random
+import sys
+
+MARKERS = [".d79", ".a79", ".sim", ".bin"]
+
+
+def line(rng):
+    """One XML-like line of 20 to 120 bytes, without its line break."""
+    target = rng.randint(20, 120)
+    if rng.random() < 0.3:
+        head, tail = "  <state>", rng.choice(MARKERS) + "</state>"
+        path = "$PROJ_DIR$\\Debug\\Exe\\" + "ProgramUnit" * 12
+    else:
+        head, tail = "  <option>", "</option>"
+        path = "<name>Setting</name><state>" + "1" * 120
+    return head + path[: max(1, target - len(head) - len(tail))] + tail
+
+
+def write(path, size, line_break):
+    rng = random.Random(79)
+    written = 0
+    with open(path, "wb") as out:
+        chunk = []
+        while written < size:
+            text = (line(rng) + line_break).encode("ascii")
+            chunk.append(text)
+            written += len(text)
+            if len(chunk) >= 10000:
+                out.write(b"".join(chunk))
+                chunk = []
+        out.write(b"".join(chunk))
+
+
+def main():
+    directory = sys.argv[1]
+    os.makedirs(directory, exist_ok=True)
+    for megabytes in sys.argv[2:]:
+        size = int(megabytes) * 1000 * 1000
+        for kind, line_break in (("lines", "\r\n"), ("single", "\n")):
+            path = os.path.join(directory, "%s_%sM.ewp" % (kind, megabytes))
+            if not os.path.exists(path) or os.path.getsize(path) < size:
+                write(path, size, line_break)
+
+
+if __name__ == "__main__":
+    main()
