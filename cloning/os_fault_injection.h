@@ -26,4 +26,9 @@ const std::vector<std::string>& CallNames();
 // Back to normal operation.
 void Stop();
 
+// Handles opened through this interface and not closed yet, counted always.
+// Where the system cannot count a process's handles (Wine), the tests use
+// this to see that every path closes what it opened.
+long LiveHandles();
+
 }  // namespace varnholm::os::fault

@@ -14,6 +14,13 @@ struct FaultPlan {
 };
 
 FaultPlan plan;
+long liveHandles = 0;
+
+std::int32_t Opened(std::int32_t code)
+{
+    if (code == 0) ++liveHandles;
+    return code;
+}
 
 // The injected code for this call, or 0 to let it through.
 std::int32_t InjectedFault(const char* call)
@@ -30,6 +37,7 @@ namespace fault {
 void StartCounting() { plan = FaultPlan{true, 0, 0, 0, {}}; }
 void FailCall(long callNumber, std::int32_t errorCode) { plan = FaultPlan{true, 0, callNumber, errorCode, {}}; }
 long CallCount() { return plan.calls; }
+long LiveHandles() { return liveHandles; }
 const std::vector<std::string>& CallNames() { return plan.names; }
 void Stop() { plan = FaultPlan{}; }
 }  // namespace fault
@@ -43,13 +51,13 @@ std::int32_t CreateEmpty(const std::string& name)
 std::int32_t OpenForReading(const std::string& name, FileHandle& file)
 {
     if (const std::int32_t code = InjectedFault("OpenForReading")) return code;
-    return platform::OpenForReading(name, file);
+    return Opened(platform::OpenForReading(name, file));
 }
 
 std::int32_t OpenForAppending(const std::string& name, FileHandle& file)
 {
     if (const std::int32_t code = InjectedFault("OpenForAppending")) return code;
-    return platform::OpenForAppending(name, file);
+    return Opened(platform::OpenForAppending(name, file));
 }
 
 std::int32_t Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t& got)
@@ -72,6 +80,7 @@ std::int32_t Close(FileHandle file)
     // A failed close has released the handle all the same, on every system.
     const std::int32_t injected = InjectedFault("Close");
     const std::int32_t code = platform::Close(file);
+    --liveHandles;
     return injected ? injected : code;
 }
 

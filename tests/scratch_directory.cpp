@@ -5,9 +5,7 @@
 #include <random>
 #include <sstream>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "os_fault_injection.h"
 
 namespace varnholm::test {
 
@@ -64,9 +62,8 @@ std::optional<std::string> ReadBytes(const std::string& name)
 int OpenHandleCount()
 {
 #ifdef _WIN32
-    DWORD count = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &count);
-    return static_cast<int>(count);
+    // Wine reports no process handle count; count at Varnholm's own layer.
+    return static_cast<int>(os::fault::LiveHandles());
 #else
     int count = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;

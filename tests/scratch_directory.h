@@ -37,8 +37,9 @@ void WriteBytes(const std::string& name, const std::string& bytes);
 // The file's bytes, or nothing when it does not exist.
 std::optional<std::string> ReadBytes(const std::string& name);
 
-// Handles this process has open: compared before and after an operation, it
-// shows whether the operation leaked one.
+// Handles this process has open (on Windows: those opened through
+// Varnholm's file layer): compared before and after an operation, it shows
+// whether the operation leaked one.
 int OpenHandleCount();
 
 }  // namespace varnholm::test
