@@ -1,10 +1,12 @@
 // Clones an arbitrary template with an arbitrary project name and compares
 // the output with what the reference model says it must be.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
+#include "in_out_error.h"
 #include "project_generation.h"
 #include "reference_lines.h"
 
@@ -47,7 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string templateBytes(reinterpret_cast<const char*>(data + 1 + nameLength), size - 1 - nameLength);
     varnholm::fuzz::WriteWhole(templatePath, templateBytes);
 
-    varnholm::CloneTemplate(templatePath, outputPath, name, {".d79", ".a79", ".sim", ".bin"});
+    try {
+        varnholm::CloneTemplate(templatePath, outputPath, name, {".d79", ".a79", ".sim", ".bin"});
+    } catch (const varnholm::EInOutError& e) {
+        // Nothing here should fail; say what held the file before stopping.
+        std::fprintf(stderr, "%s: %s\n", e.FileName().c_str(), e.what());
+        std::system("cat /proc/locks; ls -l /proc/$PPID/fd");
+        std::abort();
+    }
 
     std::ifstream in(outputPath, std::ios::binary);
     const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
