@@ -1,3 +1,4 @@
+#include "in_out_error.h"
 #include "os_fault_injection.h"
 #include "os_file.h"
 #include "os_platform.h"
@@ -22,6 +23,10 @@ std::int32_t Opened(std::int32_t code)
     return code;
 }
 
+// A name with a NUL byte in it would quietly name a shorter file on every
+// system, so no platform ever sees one.
+bool HasNul(const std::string& name) { return name.find('\0') != std::string::npos; }
+
 // The injected code for this call, or 0 to let it through.
 std::int32_t InjectedFault(const char* call)
 {
@@ -45,18 +50,21 @@ void Stop() { plan = FaultPlan{}; }
 std::int32_t CreateEmpty(const std::string& name)
 {
     if (const std::int32_t code = InjectedFault("CreateEmpty")) return code;
+    if (HasNul(name)) return win_error::kInvalidName;
     return platform::CreateEmpty(name);
 }
 
 std::int32_t OpenForReading(const std::string& name, FileHandle& file)
 {
     if (const std::int32_t code = InjectedFault("OpenForReading")) return code;
+    if (HasNul(name)) return win_error::kInvalidName;
     return Opened(platform::OpenForReading(name, file));
 }
 
 std::int32_t OpenForAppending(const std::string& name, FileHandle& file)
 {
     if (const std::int32_t code = InjectedFault("OpenForAppending")) return code;
+    if (HasNul(name)) return win_error::kInvalidName;
     return Opened(platform::OpenForAppending(name, file));
 }
 
@@ -86,7 +94,7 @@ std::int32_t Close(FileHandle file)
 
 bool SameFile(const std::string& first, const std::string& second)
 {
-    return platform::SameFile(first, second);
+    return !HasNul(first) && !HasNul(second) && platform::SameFile(first, second);
 }
 
 }  // namespace varnholm::os

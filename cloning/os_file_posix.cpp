@@ -132,9 +132,6 @@ namespace {
 
 std::int32_t Fail(const std::string& nativeName) { return posix::WindowsErrorFromErrno(errno, nativeName); }
 
-// A name with a NUL byte in it would quietly name a shorter file.
-bool HasNul(const std::string& name) { return name.find('\0') != std::string::npos; }
-
 int OpenRetrying(const std::string& nativeName, int flags)
 {
     int fd;
@@ -162,7 +159,6 @@ std::int32_t LockWholeFile(int fd, short type, const std::string& nativeName)
 // Opens and locks; on any failure the descriptor is closed again.
 std::int32_t OpenLocked(const std::string& name, int flags, short lockType, bool truncate, int& fd)
 {
-    if (HasNul(name)) return win_error::kInvalidName;
     const std::string nativeName = posix::NativeName(name);
     const int opened = OpenRetrying(nativeName, flags);
     if (opened < 0) return Fail(nativeName);
@@ -259,7 +255,6 @@ std::int32_t Close(FileHandle file)
 
 bool SameFile(const std::string& first, const std::string& second)
 {
-    if (HasNul(first) || HasNul(second)) return false;
     struct stat a {};
     struct stat b {};
     return ::stat(posix::NativeName(first).c_str(), &a) == 0 &&

@@ -14,9 +14,6 @@ HANDLE AsHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 
 std::int32_t LastError() { return static_cast<std::int32_t>(::GetLastError()); }
 
-// A name with a NUL byte in it would quietly name a shorter file.
-bool HasNul(const std::string& name) { return name.find('\0') != std::string::npos; }
-
 // Closes a handle that is only looked at, on every path.
 class ScopedHandle {
 public:
@@ -36,7 +33,6 @@ private:
 // Others may read a file that is open here, but nobody may write it.
 std::int32_t OpenShared(const std::string& name, DWORD access, DWORD disposition, HANDLE& handle)
 {
-    if (HasNul(name)) return win_error::kInvalidName;
     handle = ::CreateFileA(name.c_str(), access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
     return handle == INVALID_HANDLE_VALUE ? LastError() : 0;
@@ -110,7 +106,6 @@ std::int32_t Close(FileHandle file) { return ::CloseHandle(AsHandle(file)) ? 0 :
 
 bool SameFile(const std::string& first, const std::string& second)
 {
-    if (HasNul(first) || HasNul(second)) return false;
     // No access and every share mode: looking never disturbs anyone, and
     // backup semantics let a directory be looked at too.
     const auto open = [](const std::string& name) {
