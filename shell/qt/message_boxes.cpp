@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app_title.h"
+#include "shell_texts.h"
 
 namespace {
 
@@ -18,24 +18,17 @@ void ShowBox(QMessageBox::Icon icon, const QString& text)
     box.exec();
 }
 
-QString MessageOf(std::exception_ptr exception)
-{
-    try {
-        std::rethrow_exception(exception);
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
 }  // namespace
 
 void ShowSuccessBox(const QString& message) { ShowBox(QMessageBox::NoIcon, message); }
 
 void ShowErrorBox(const QString& message) { ShowBox(QMessageBox::Critical, message); }
 
-void ShowException(std::exception_ptr exception) { ShowErrorBox(ErrorBoxText(MessageOf(exception))); }
+void ShowException(std::exception_ptr exception)
+{
+    using namespace varnholm::shell;
+    ShowErrorBox(QString::fromLocal8Bit(ErrorBoxText(ExceptionMessage(exception))));
+}
 
 void RunGuarded(const std::function<void()>& handler)
 {

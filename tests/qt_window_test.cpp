@@ -10,7 +10,6 @@
 #include <filesystem>
 
 #include "Unit1.h"
-#include "app_title.h"
 #include "scratch_directory.h"
 
 namespace {
@@ -202,43 +201,6 @@ TEST_F(WindowTest, NameIsTakenAsTypedIncludingSpaces)
     const SeenBox box = WithBox([&] { QTest::mouseClick(form_.Button1, Qt::LeftButton); });
     EXPECT_EQ(box.text, " Motor .eww and .ewp files generated");
     EXPECT_TRUE(fs::exists(" Motor .eww"));
-}
-
-TEST(ApplicationTitle, FromTheExecutableName)
-{
-    const struct {
-        const char* path;
-        const char* title;
-    } cases[] = {
-        {"C:\\Tools\\CLONER.EXE", "Cloner"},
-        {"my.tool.exe", "my"},
-        {"/usr/local/bin/Varnholm", "Varnholm"},
-        {"/opt/x.y/NAME", "Name"},
-        {"varnholm", "varnholm"},
-        {"ÄBC.EXE", "Äbc"},
-        {"", ""},
-        {".hidden", ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ApplicationTitle(QString::fromUtf8(c.path)), QString::fromUtf8(c.title)) << c.path;
-    }
-}
-
-TEST(ErrorBoxText, AddsAFullStopAfterCharactersThatSortAfterIt)
-{
-    const struct {
-        const char* message;
-        const char* text;
-    } cases[] = {
-        {"File not found", "File not found."},
-        {"I/O error 32", "I/O error 32."},
-        {"Already ends.", "Already ends."},
-        {"Ends in a comma,", "Ends in a comma,"},
-        {"Ends in a bang!", "Ends in a bang!"},
-        {"Ends in a slash/", "Ends in a slash/."},
-        {"", ""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(ErrorBoxText(c.message), c.text) << c.message;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "Unit1.h"
-#include "app_title.h"
+#include "shell_texts.h"
 
 namespace {
 
@@ -37,7 +37,8 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication application(argc, argv);
-    application.setApplicationName(ApplicationTitle(QCoreApplication::applicationFilePath()));
+    application.setApplicationName(QString::fromLocal8Bit(
+        varnholm::shell::ApplicationTitle(QCoreApplication::applicationFilePath().toLocal8Bit().toStdString())));
 
     TForm1 form;
     Form1 = &form;

@@ -1,0 +1,77 @@
+#include "shell_texts.h"
+
+#include <climits>
+#include <cwchar>
+#include <cwctype>
+
+namespace varnholm::shell {
+namespace {
+
+// Lower-cases one multibyte string character by character in the current
+// locale; a byte sequence the locale cannot decode stays as it is, so a title
+// is never lost to an odd name.
+std::string LowerCase(std::string_view text)
+{
+    std::string lowered;
+    std::mbstate_t in{};
+    std::size_t at = 0;
+    while (at < text.size()) {
+        wchar_t wide = 0;
+        const std::size_t used = std::mbrtowc(&wide, text.data() + at, text.size() - at, &in);
+        if (used == 0 || used > text.size() - at) {  // NUL, or an invalid or cut-off sequence
+            lowered += text[at++];
+            in = std::mbstate_t{};
+            continue;
+        }
+        char out[MB_LEN_MAX];
+        std::mbstate_t back{};
+        const std::size_t written = std::wcrtomb(out, static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(wide))), &back);
+        if (written == static_cast<std::size_t>(-1)) {
+            lowered.append(text.substr(at, used));
+        } else {
+            lowered.append(out, written);
+        }
+        at += used;
+    }
+    return lowered;
+}
+
+// The length in bytes of the first character, at least 1.
+std::size_t FirstCharacterLength(std::string_view text)
+{
+    std::mbstate_t state{};
+    const std::size_t used = std::mbrtowc(nullptr, text.data(), text.size(), &state);
+    return (used == 0 || used > text.size()) ? 1 : used;
+}
+
+}  // namespace
+
+std::string ApplicationTitle(std::string_view executablePath)
+{
+    const std::size_t slash = executablePath.find_last_of("/\\");
+    std::string_view name = slash == std::string_view::npos ? executablePath : executablePath.substr(slash + 1);
+    name = name.substr(0, name.find('.'));
+    if (name.empty()) return {};
+    const std::size_t first = FirstCharacterLength(name);
+    return std::string(name.substr(0, first)) + LowerCase(name.substr(first));
+}
+
+std::string ErrorBoxText(std::string_view message)
+{
+    std::string text(message);
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) text += '.';
+    return text;
+}
+
+std::string ExceptionMessage(std::exception_ptr exception)
+{
+    try {
+        std::rethrow_exception(exception);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown error";
+    }
+}
+
+}  // namespace varnholm::shell

@@ -1,0 +1,28 @@
+// The texts both windows derive, whatever toolkit draws them: the
+// application's title and what the error box says. Strings are bytes in the
+// system's narrow encoding (the ANSI code page on Windows, the locale's
+// encoding elsewhere), never transcoded here.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace varnholm::shell {
+
+// The title from the executable's path: the file name without its
+// directory, cut before its first ".", every letter after the first in lower
+// case (C:\Tools\CLONER.EXE gives Cloner, my.tool.exe gives my). Letters are
+// those of the C library's current locale, so set it from the environment
+// before calling this.
+std::string ApplicationTitle(std::string_view executablePath);
+
+// The message with a full stop added when it is not empty and its last
+// character sorts after "." ("File not found" becomes "File not found.").
+std::string ErrorBoxText(std::string_view message);
+
+// What an exception says: what() of a standard exception, a fixed text for
+// anything else thrown.
+std::string ExceptionMessage(std::exception_ptr exception);
+
+}  // namespace varnholm::shell

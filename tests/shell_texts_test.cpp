@@ -1,0 +1,73 @@
+// The texts both windows show: the title from the executable's name and the
+// error box's full-stop rule.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <stdexcept>
+
+#include "shell_texts.h"
+
+namespace {
+
+using varnholm::shell::ApplicationTitle;
+using varnholm::shell::ErrorBoxText;
+using varnholm::shell::ExceptionMessage;
+
+TEST(ApplicationTitle, FromTheExecutableName)
+{
+    const struct {
+        const char* path;
+        const char* title;
+    } cases[] = {
+        {"C:\\Tools\\CLONER.EXE", "Cloner"},
+        {"my.tool.exe", "my"},
+        {"/usr/local/bin/Varnholm", "Varnholm"},
+        {"/opt/x.y/NAME", "Name"},
+        {"C:\\x.y\\NAME.EXE", "Name"},
+        {"mixed/dir\\SEPARATORS.exe", "Separators"},
+        {"varnholm", "varnholm"},
+        {"cLONER", "cloner"},
+        {"X9-TOOL_2.exe", "X9-tool_2"},
+        {"", ""},
+        {"C:\\Tools\\", ""},
+        {".hidden", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ApplicationTitle(c.path), c.title) << c.path;
+}
+
+// Letters beyond ASCII are lowered in the locale's own encoding; a byte the
+// locale cannot decode is kept rather than dropped.
+TEST(ApplicationTitle, LowersLettersOfTheLocale)
+{
+    const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no UTF-8 locale here";
+    EXPECT_EQ(ApplicationTitle("\xC3\x84" "B\xC3\x96.EXE"), "\xC3\x84" "b\xC3\xB6");  // ÄBÖ -> Äbö
+    EXPECT_EQ(ApplicationTitle("AB\xFF" "C"), "Ab\xFF" "c");
+    std::setlocale(LC_CTYPE, previous.c_str());
+}
+
+TEST(ErrorBoxText, AddsAFullStopAfterCharactersThatSortAfterIt)
+{
+    const struct {
+        const char* message;
+        const char* text;
+    } cases[] = {
+        {"File not found", "File not found."},
+        {"I/O error 32", "I/O error 32."},
+        {"Already ends.", "Already ends."},
+        {"Ends in a comma,", "Ends in a comma,"},
+        {"Ends in a bang!", "Ends in a bang!"},
+        {"Ends in a slash/", "Ends in a slash/."},
+        {"Ends in a byte above ASCII \xE9", "Ends in a byte above ASCII \xE9."},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ErrorBoxText(c.message), c.text) << c.message;
+}
+
+TEST(ExceptionMessage, StandardExceptionsSayWhatTheyAreAndOthersAreUnknown)
+{
+    EXPECT_EQ(ExceptionMessage(std::make_exception_ptr(std::runtime_error("File not found"))), "File not found");
+    EXPECT_EQ(ExceptionMessage(std::make_exception_ptr(42)), "Unknown error");
+}
+
+}  // namespace
