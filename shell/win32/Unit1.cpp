@@ -1,0 +1,180 @@
+#include "Unit1.h"
+
+#include <string>
+
+#include "Unit1_layout.h"
+#include "application.h"
+#include "project_generation.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+using namespace varnholm::win32;
+
+constexpr char kWindowClass[] = "TForm1";
+// Not IDOK or IDCANCEL: those are what Enter and Esc send to a form.
+constexpr int kButton1Id = 101;
+constexpr int kEdit1Id = 102;
+
+int Scaled(int pixels, int pixelsPerInch) { return ::MulDiv(pixels, pixelsPerInch, kDesignPixelsPerInch); }
+
+int ScreenPixelsPerInch()
+{
+    const HDC screen = ::GetDC(nullptr);
+    const int pixelsPerInch = screen != nullptr ? ::GetDeviceCaps(screen, LOGPIXELSY) : kDesignPixelsPerInch;
+    if (screen != nullptr) ::ReleaseDC(nullptr, screen);
+    return pixelsPerInch > 0 ? pixelsPerInch : kDesignPixelsPerInch;
+}
+
+void RegisterWindowClass(HINSTANCE instance, WNDPROC windowProc)
+{
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = ::LoadIconA(instance, MAKEINTRESOURCEA(1));
+    windowClass.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kWindowClass;
+    ::RegisterClassExA(&windowClass);  // fails harmlessly when already registered
+}
+
+}  // namespace
+
+TForm1::TForm1(HINSTANCE instance, HWND owner) : instance_(instance), pixelsPerInch_(ScreenPixelsPerInch())
+{
+    RegisterWindowClass(instance_, &WindowProc);
+    // The stored place is kept as it is; the size follows the resolution.
+    const StoredRect& frame = kForm1.rect;
+    handle_ = ::CreateWindowExA(0, kWindowClass, kForm1.text, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, frame.left,
+                                frame.top, Scaled(frame.width, pixelsPerInch_), Scaled(frame.height, pixelsPerInch_),
+                                owner, nullptr, instance_, this);
+}
+
+TForm1::~TForm1()
+{
+    if (handle_ != nullptr) ::DestroyWindow(handle_);
+}
+
+void TForm1::CreateControls()
+{
+    font_.reset(::CreateFontA(-::MulDiv(kFontPoints, pixelsPerInch_, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                              DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                              DEFAULT_PITCH | FF_DONTCARE, kFontFace));
+    const auto create = [this](DWORD exStyle, const char* windowClass, const StoredControl& control, DWORD style,
+                               int id) {
+        const StoredRect& r = control.rect;
+        const HWND child = ::CreateWindowExA(
+            exStyle, windowClass, control.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style,
+            Scaled(r.left, pixelsPerInch_), Scaled(r.top, pixelsPerInch_), Scaled(r.width, pixelsPerInch_),
+            Scaled(r.height, pixelsPerInch_), handle_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,
+            nullptr);
+        ::SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+        return child;
+    };
+    // Creation order is tab order.
+    Button1 = create(0, "BUTTON", kButton1, BS_PUSHBUTTON, kButton1Id);
+    Edit1 = create(WS_EX_CLIENTEDGE, "EDIT", kEdit1, ES_LEFT | ES_AUTOHSCROLL, kEdit1Id);
+    ::SendMessageA(Edit1, EM_SETLIMITTEXT, 0, 0);  // no limit on the name's length but the system's
+    // The focus frame is shown from the start, not only after the first key.
+    ::SendMessageA(handle_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+}
+
+void TForm1::Show()
+{
+    ::ShowWindow(handle_, SW_SHOWNORMAL);
+    ::SetForegroundWindow(handle_);
+}
+
+bool TForm1::IsDialogMessage(MSG& message)
+{
+    return handle_ != nullptr && ::IsDialogMessageA(handle_, &message);
+}
+
+void TForm1::Button1Click()
+{
+    // The name as the field holds it in the system's code page, byte for byte.
+    const int length = ::GetWindowTextLengthA(Edit1);
+    std::string projectName(static_cast<std::size_t>(length) + 1, '\0');
+    projectName.resize(static_cast<std::size_t>(::GetWindowTextA(Edit1, projectName.data(), length + 1)));
+    Application->ShowMessage(varnholm::GenerateProjectFiles(projectName));
+}
+
+void TForm1::OnActivate(WPARAM wParam)
+{
+    if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = ::GetFocus();
+        lastFocus_ = focus != nullptr && ::IsChild(handle_, focus) ? focus : nullptr;
+        return;
+    }
+    if (HIWORD(wParam) != 0) return;  // activated while minimized: nothing to focus
+    // The control that had the focus gets it back; with none, the first in
+    // tab order that can take it.
+    HWND target = lastFocus_;
+    if (target == nullptr || !::IsWindow(target) || !::IsWindowEnabled(target) || !::IsWindowVisible(target)) {
+        target = ::GetNextDlgTabItem(handle_, nullptr, FALSE);
+    }
+    if (target != nullptr) ::SetFocus(target);
+}
+
+LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* form = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+        form->handle_ = window;
+        ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto* form = reinterpret_cast<TForm1*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (form == nullptr) return ::DefWindowProcA(window, message, wParam, lParam);
+    // Nothing may unwind through the system's code that called us.
+    LRESULT result = 0;
+    Application->RunGuarded([&] { result = form->Handle(message, wParam, lParam); });
+    return result;
+}
+
+LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        CreateControls();
+        return 0;
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        if (id == kButton1Id && HIWORD(wParam) == BN_CLICKED) {
+            Application->RunGuarded([this] { Button1Click(); });
+        } else if (id == IDOK && lParam == 0 && ::GetFocus() == Button1) {
+            // Enter outside a dialog comes as IDOK whichever control has the
+            // focus: on the button it presses it, in the field it does nothing,
+            // since the window has no default button.
+            Application->RunGuarded([this] { Button1Click(); });
+        }
+        return 0;
+    }
+    case WM_ACTIVATE:
+        OnActivate(wParam);
+        return 0;
+    case WM_SETFOCUS:
+        // The window itself never keeps the focus: pass it on to a control.
+        OnActivate(MAKEWPARAM(WA_ACTIVE, 0));
+        return 0;
+    case WM_SYSCOMMAND:
+        // Minimizing the main window minimizes the application, so that the
+        // task-bar entry brings it back.
+        if ((wParam & 0xFFF0) == SC_MINIMIZE && Application != nullptr) {
+            ::ShowWindow(Application->Handle(), SW_MINIMIZE);
+            return 0;
+        }
+        break;
+    case WM_DESTROY:
+        ::SetWindowLongPtrA(handle_, GWLP_USERDATA, 0);
+        handle_ = nullptr;
+        Button1 = Edit1 = nullptr;
+        ::PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return ::DefWindowProcA(handle_, message, wParam, lParam);
+}
