@@ -42,16 +42,18 @@ std::string TextOf(HWND window)
     return text;
 }
 
+// Enumeration callbacks are named functions: on 32-bit Windows they must be
+// __stdcall, which a lambda cannot be made.
+BOOL CALLBACK CollectChild(HWND child, LPARAM list)
+{
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+    return TRUE;
+}
+
 std::vector<HWND> Children(HWND parent)
 {
     std::vector<HWND> children;
-    ::EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM list) {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&children));
+    ::EnumChildWindows(parent, &CollectChild, reinterpret_cast<LPARAM>(&children));
     return children;
 }
 
@@ -120,19 +122,19 @@ SeenBox ReadBox(HWND box)
     return seen;
 }
 
+BOOL CALLBACK FindVisibleBox(HWND window, LPARAM result)
+{
+    if (::IsWindowVisible(window) && ClassOf(window) == "#32770") {
+        *reinterpret_cast<HWND*>(result) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND VisibleBoxOfThisThread()
 {
     HWND found = nullptr;
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND window, LPARAM result) {
-            if (::IsWindowVisible(window) && ClassOf(window) == "#32770") {
-                *reinterpret_cast<HWND*>(result) = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    ::EnumThreadWindows(::GetCurrentThreadId(), &FindVisibleBox, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
@@ -505,28 +507,31 @@ protected:
         }
     }
 
-    // The visible top-level windows of the started program of class `kind`.
+    struct Search {
+        DWORD process;
+        std::string kind;
+        HWND found;
+    };
+
+    static BOOL CALLBACK Match(HWND window, LPARAM data)
+    {
+        auto& search = *reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        if (owner == search.process && ::IsWindowVisible(window) && ClassOf(window) == search.kind) {
+            search.found = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+
+    // A visible top-level window of the started program of class `kind`.
     HWND FindWindowOf(const std::string& kind)
     {
-        struct Search {
-            DWORD process;
-            std::string kind;
-            HWND found;
-        } search{process_.dwProcessId, kind, nullptr};
+        Search search{process_.dwProcessId, kind, nullptr};
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
         while (search.found == nullptr && std::chrono::steady_clock::now() < deadline) {
-            ::EnumWindows(
-                [](HWND window, LPARAM data) {
-                    auto& s = *reinterpret_cast<Search*>(data);
-                    DWORD owner = 0;
-                    ::GetWindowThreadProcessId(window, &owner);
-                    if (owner == s.process && ::IsWindowVisible(window) && ClassOf(window) == s.kind) {
-                        s.found = window;
-                        return FALSE;
-                    }
-                    return TRUE;
-                },
-                reinterpret_cast<LPARAM>(&search));
+            ::EnumWindows(&Match, reinterpret_cast<LPARAM>(&search));
             if (search.found == nullptr) ::Sleep(10);
         }
         return search.found;
@@ -603,6 +608,41 @@ TEST_F(Win32ProgramTest, ClosingTheWindowEndsTheProgramWithCodeZero)
     EXPECT_STREQ(caption, "my");
     EXPECT_EQ(ExitCodeAfterClosing(form), 0u);
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1) << "nothing saved";
+}
+
+// The layout is made for 96 pixels per inch; on a screen of 144 it is
+// scaled by one and a half when the window is created, its place kept.
+TEST_F(Win32ProgramTest, LayoutIsScaledToTheScreenResolution)
+{
+    HKEY desktop = nullptr;
+    ASSERT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                              &desktop),
+              ERROR_SUCCESS);
+    DWORD previous = 0;
+    DWORD size = sizeof previous;
+    const bool hadValue = ::RegQueryValueExA(desktop, "LogPixels", nullptr, nullptr,
+                                             reinterpret_cast<BYTE*>(&previous), &size) == ERROR_SUCCESS;
+    const DWORD large = 144;
+    ::RegSetValueExA(desktop, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&large), sizeof large);
+    Start("Varnholm.exe");
+    const HWND form = FindWindowOf("TForm1");
+    if (hadValue) {
+        ::RegSetValueExA(desktop, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&previous),
+                         sizeof previous);
+    } else {
+        ::RegDeleteValueA(desktop, "LogPixels");
+    }
+    ::RegCloseKey(desktop);
+    ASSERT_NE(form, nullptr);
+
+    RECT frame{};
+    ::GetWindowRect(form, &frame);
+    EXPECT_TRUE(RectIs(frame, 200, 108, 354, 227)) << "outer frame";
+    const HWND button = ::FindWindowExA(form, nullptr, "Button", nullptr);
+    const HWND edit = ::FindWindowExA(form, nullptr, "Edit", nullptr);
+    EXPECT_TRUE(RectIs(ClientRectOf(edit), 96, 48, 182, 32)) << "Edit1";
+    EXPECT_TRUE(RectIs(ClientRectOf(button), 120, 120, 113, 38)) << "Button1";
+    EXPECT_EQ(ExitCodeAfterClosing(form), 0u);
 }
 
 }  // namespace
