@@ -2,8 +2,8 @@
 """Writes the benchmark templates: realistic CR LF lines and one huge line.
 
 usage: make_inputs.py DIR MEGABYTES...
-For each size N it writes DIR/lines_<N>M.ewp (XML-like lines of 20 to 120
-bytes ending CR LF, a marker every few lines) and DIR/single_<N>M.ewp (the
+For each size N it writes DIR/lines_<N>M.ewp (made-up "key = value" lines
+of 20 to 120 bytes ending CR LF, a marker every few lines) and DIR/single_<N>M.ewp (the
 same kind of text with LF line ends only, which Varnholm reads as one line).
 """
 import os
@@ -14,14 +14,14 @@ MARKERS = [".d79", ".a79", ".sim", ".bin"]
 
 
 def line(rng):
-    """One XML-like line of 20 to 120 bytes, without its line break."""
+    """One "key = value" line of 20 to 120 bytes, without its line break."""
     target = rng.randint(20, 120)
     if rng.random() < 0.3:
-        head, tail = "  <state>", rng.choice(MARKERS) + "</state>"
-        path = "$PROJ_DIR$\\Debug\\Exe\\" + "ProgramUnit" * 12
+        head, tail = "output = ", rng.choice(MARKERS)
+        path = "build\\stage\\" + "ProgramUnit" * 12
     else:
-        head, tail = "  <option>", "</option>"
-        path = "<name>Setting</name><state>" + "1" * 120
+        head, tail = "setting = ", ";"
+        path = "value" + "1" * 120
     return head + path[: max(1, target - len(head) - len(tail))] + tail
 
 

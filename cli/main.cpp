@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "in_out_error.h"
+#include "os_file.h"
 #include "project_generation.h"
 
 namespace {
@@ -26,8 +27,10 @@ int main(int argc, char** argv)
         "varnholm-cli"};
     std::string directory;
     std::string projectName;
-    app.add_option("-C,--directory", directory, "Work in DIR instead of the current directory")
-        ->type_name("DIR");
+    app.add_option("-C,--directory", directory,
+                   "Work in DIR instead of the current directory (\\ and / both separate directories)")
+        ->type_name("DIR")
+        ->check([](const std::string& dir) { return dir.empty() ? std::string("DIR is empty") : std::string(); });
     app.add_option("PROJECT-NAME", projectName,
                    "Name inserted into the file names and lines, used exactly as given "
                    "(may be empty; put -- before a name that starts with -)")
@@ -44,7 +47,8 @@ int main(int argc, char** argv)
 
     if (!directory.empty()) {
         std::error_code error;
-        std::filesystem::current_path(directory, error);
+        // The same separators as in project names.
+        std::filesystem::current_path(varnholm::os::NativeName(directory), error);
         if (error) {
             std::cerr << "varnholm-cli: " << directory << ": " << error.message() << '\n';
             return kExitFailure;

@@ -2,15 +2,17 @@
 
 #include <utility>
 
+#include "os_file.h"
+
 namespace varnholm {
 
 std::string InOutErrorMessage(std::int32_t errorCode)
 {
     switch (errorCode) {
-    case win_error::kFileNotFound: return "File not found";
-    case win_error::kPathNotFound: return "Invalid filename";
-    case win_error::kTooManyOpenFiles: return "Too many open files";
-    case win_error::kAccessDenied: return "File access denied";
+    case os::win_error::kFileNotFound: return "File not found";
+    case os::win_error::kPathNotFound: return "Invalid filename";
+    case os::win_error::kTooManyOpenFiles: return "Too many open files";
+    case os::win_error::kAccessDenied: return "File access denied";
     default: return "I/O error " + std::to_string(errorCode);
     }
 }
@@ -24,6 +26,17 @@ ETemplateOverwrite::ETemplateOverwrite(const std::string& templateName, const st
     : Exception("The output file " + outputName + " is the template " + templateName +
                 " itself; choose another project name"),
       templateName_(templateName)
+{
+}
+
+EOutputsSameFile::EOutputsSameFile(const std::string& firstOutput, const std::string& secondOutput)
+    : Exception("The output files " + firstOutput + " and " + secondOutput +
+                " are one and the same file; choose another project name")
+{
+}
+
+ELineTooLong::ELineTooLong(const std::string& fileName)
+    : Exception("A line of " + fileName + " is too long to hold in memory")
 {
 }
 

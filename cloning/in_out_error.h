@@ -16,30 +16,6 @@ public:
     std::string Message() const { return what(); }
 };
 
-// Windows system error codes that the file layer reports. They are used on
-// every platform so that "I/O error N" means the same thing everywhere.
-namespace win_error {
-inline constexpr std::int32_t kFileNotFound = 2;
-inline constexpr std::int32_t kPathNotFound = 3;
-inline constexpr std::int32_t kTooManyOpenFiles = 4;
-inline constexpr std::int32_t kAccessDenied = 5;
-inline constexpr std::int32_t kInvalidHandle = 6;
-inline constexpr std::int32_t kNotEnoughMemory = 8;
-inline constexpr std::int32_t kGenFailure = 31;
-inline constexpr std::int32_t kSharingViolation = 32;
-inline constexpr std::int32_t kDevNotExist = 55;
-inline constexpr std::int32_t kFileExists = 80;
-inline constexpr std::int32_t kInvalidParameter = 87;
-inline constexpr std::int32_t kDiskFull = 112;
-inline constexpr std::int32_t kInvalidName = 123;
-inline constexpr std::int32_t kBusy = 170;
-inline constexpr std::int32_t kFilenameTooLong = 206;
-inline constexpr std::int32_t kFileTooLarge = 223;
-inline constexpr std::int32_t kIoDevice = 1117;
-inline constexpr std::int32_t kDiskQuotaExceeded = 1295;
-inline constexpr std::int32_t kCantResolveFilename = 1921;
-}  // namespace win_error
-
 // The words shown for a system error code.
 std::string InOutErrorMessage(std::int32_t errorCode);
 
@@ -58,7 +34,8 @@ private:
 };
 
 // Raised before anything is touched when a project name would make an output
-// file the very file its template is read from.
+// file the very file its template is read from (the same directory entry, or
+// the same file reached through a link).
 class ETemplateOverwrite : public Exception {
 public:
     ETemplateOverwrite(const std::string& templateName, const std::string& outputName);
@@ -67,6 +44,19 @@ public:
 
 private:
     std::string templateName_;
+};
+
+// Raised before anything is touched when the two outputs would be one file,
+// so that the project file would silently replace the workspace file.
+class EOutputsSameFile : public Exception {
+public:
+    EOutputsSameFile(const std::string& firstOutput, const std::string& secondOutput);
+};
+
+// Raised when one line of a template needs more memory than can be had.
+class ELineTooLong : public Exception {
+public:
+    explicit ELineTooLong(const std::string& fileName);
 };
 
 }  // namespace varnholm

@@ -10,8 +10,11 @@ namespace {
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kCtrlZ = 26;
-// Lines longer than this get room for the rest of the file in one step.
-constexpr std::size_t kLongLine = std::size_t{1} << 20;
+// A line's storage after reading stays within this factor of its length,
+// plus a constant, so a long line once read is not kept for the short lines
+// after it.
+constexpr std::size_t kStorageFactor = 4;
+constexpr std::size_t kStorageSlack = 4096;
 
 void Check(std::int32_t errorCode, const std::string& name)
 {
@@ -46,7 +49,6 @@ bool LineReader::HasByte()
     fill_ = got;
     position_ = 0;
     physicalEnd_ = got == 0;
-    bytesRead_ += got;
     return got > 0;
 }
 
@@ -65,12 +67,24 @@ std::string LineReader::ReadLine()
 void LineReader::ReadLine(std::string& line)
 {
     line.clear();
+    try {
+        ReadLineInto(line);
+    } catch (const std::bad_alloc&) {
+        line.clear();
+        line.shrink_to_fit();
+        throw ELineTooLong(name_);
+    }
+    if (line.capacity() > kStorageFactor * line.size() + kStorageSlack) line.shrink_to_fit();
+}
+
+void LineReader::ReadLineInto(std::string& line)
+{
     while (HasByte()) {
         const char* begin = buffer_ + position_;
         const char* end = buffer_ + fill_;
         const char* stop = FindLineStop(begin, end);
         const auto chunk = static_cast<std::size_t>(stop - begin);
-        if (line.size() + chunk > line.capacity() && line.size() >= kLongLine) ReserveRestOfFile(line);
+        // Grows geometrically: at most twice the line, never more.
         line.append(begin, chunk);
         position_ = static_cast<std::size_t>(stop - buffer_);
         if (stop == end) continue;  // the line goes on in the next buffer load
@@ -82,28 +96,11 @@ void LineReader::ReadLine(std::string& line)
     }
 }
 
-void LineReader::ReserveRestOfFile(std::string& line)
-{
-    // Growing by doubling would copy the line again and again and, at its
-    // peak, hold it twice. The file's size is only a hint: if it cannot be
-    // had, or the file grows later, the line simply grows as usual.
-    std::uint64_t size = 0;
-    if (os::SizeHint(file_.Get(), size) != 0 || size <= bytesRead_) return;
-    const std::uint64_t rest = size - bytesRead_ + (fill_ - position_);
-    if (rest > line.max_size() - line.size()) return;
-    try {
-        line.reserve(line.size() + static_cast<std::size_t>(rest));
-    } catch (const std::bad_alloc&) {
-        // Too much to have at once: the ordinary growth may still succeed.
-    }
-}
-
 void LineReader::Close()
 {
     fill_ = 0;
     position_ = 0;
     physicalEnd_ = false;
-    bytesRead_ = 0;
     Check(file_.Close(), name_);
 }
 

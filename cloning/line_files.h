@@ -31,9 +31,11 @@ public:
     // may itself fail with a read error.
     bool AtEnd();
 
-    // The next line without its line break.
+    // The next line without its line break. A line too long for the
+    // memory that can be had throws ELineTooLong.
     std::string ReadLine();
-    // The same into `line`, reusing its storage.
+    // The same into `line`, reusing its storage as long as it is not far
+    // larger than the line.
     void ReadLine(std::string& line);
 
     void Close();
@@ -41,8 +43,7 @@ public:
 private:
     // True when an unread byte is in the buffer, refilling it if need be.
     bool HasByte();
-    // Makes room in `line` for the rest of the file at once.
-    void ReserveRestOfFile(std::string& line);
+    void ReadLineInto(std::string& line);
 
     os::UniqueFile file_;
     std::string name_;
@@ -50,7 +51,6 @@ private:
     std::size_t fill_ = 0;       // bytes of buffer_ that hold file data
     std::size_t position_ = 0;   // the next unread byte of buffer_
     bool physicalEnd_ = false;   // a read has returned 0 bytes
-    std::uint64_t bytesRead_ = 0;  // from the file into buffer_, in all
 };
 
 class LineWriter {

@@ -11,7 +11,4 @@ namespace varnholm::os::posix {
 // between "file not found" and "path not found" for ENOENT.
 std::int32_t WindowsErrorFromErrno(int err, const std::string& nativeName);
 
-// The name with every backslash turned into a slash.
-std::string NativeName(const std::string& name);
-
 }  // namespace varnholm::os::posix

@@ -31,4 +31,10 @@ void Stop();
 // this to see that every path closes what it opened.
 long LiveHandles();
 
+// For os_file.cpp: the code injected into this call, or 0 to let it through,
+// and the count of open handles.
+std::int32_t Injected(const char* call);
+void HandleOpened();
+void HandleClosed();
+
 }  // namespace varnholm::os::fault

@@ -13,9 +13,39 @@
 
 namespace varnholm::os {
 
+// Windows system error codes, the failure codes of this interface. They are
+// used on every platform so that "I/O error N" means the same thing
+// everywhere.
+namespace win_error {
+inline constexpr std::int32_t kFileNotFound = 2;
+inline constexpr std::int32_t kPathNotFound = 3;
+inline constexpr std::int32_t kTooManyOpenFiles = 4;
+inline constexpr std::int32_t kAccessDenied = 5;
+inline constexpr std::int32_t kInvalidHandle = 6;
+inline constexpr std::int32_t kNotEnoughMemory = 8;
+inline constexpr std::int32_t kGenFailure = 31;
+inline constexpr std::int32_t kSharingViolation = 32;
+inline constexpr std::int32_t kDevNotExist = 55;
+inline constexpr std::int32_t kFileExists = 80;
+inline constexpr std::int32_t kInvalidParameter = 87;
+inline constexpr std::int32_t kDiskFull = 112;
+inline constexpr std::int32_t kInvalidName = 123;
+inline constexpr std::int32_t kBusy = 170;
+inline constexpr std::int32_t kFilenameTooLong = 206;
+inline constexpr std::int32_t kFileTooLarge = 223;
+inline constexpr std::int32_t kIoDevice = 1117;
+inline constexpr std::int32_t kDiskQuotaExceeded = 1295;
+inline constexpr std::int32_t kCantResolveFilename = 1921;
+}  // namespace win_error
+
 // A POSIX descriptor or a Win32 HANDLE, widened to one integer type.
 using FileHandle = std::intptr_t;
 inline constexpr FileHandle kNoFile = -1;
+
+// No call here ever waits for another program: a pipe, a socket or a device
+// that would block is refused (code 5) instead of opened. A template must be
+// a regular file; an output may also be a device (a disk-full test writes to
+// /dev/full), never a pipe or a socket, whose bytes would be lost.
 
 // Creates the file, or cuts an existing one to length 0, and closes it again.
 // A file that another program holds open is left untouched (code 32).
@@ -34,10 +64,6 @@ std::int32_t Read(FileHandle file, char* buffer, std::size_t capacity, std::size
 // Writes all size bytes or fails.
 std::int32_t Write(FileHandle file, const char* data, std::size_t size);
 
-// The file's size in bytes. Only ever a hint for how much memory to set
-// aside, so its failure never fails a command.
-std::int32_t SizeHint(FileHandle file, std::uint64_t& size);
-
 // Releases the handle even when it reports a failure.
 std::int32_t Close(FileHandle file);
 
@@ -45,6 +71,15 @@ std::int32_t Close(FileHandle file);
 // identity, whatever links or letter case lead there). Never fails: a name
 // that cannot be looked up denotes no file.
 bool SameFile(const std::string& first, const std::string& second);
+
+// True when both names lead to the same directory entry, whether or not it
+// exists: the same directory and the same file name as this system compares
+// names (regardless of letter case on Windows).
+bool SameEntry(const std::string& first, const std::string& second);
+
+// The name as this system spells it: on POSIX every backslash becomes a
+// slash, so that names and directories take the same separators everywhere.
+std::string NativeName(const std::string& name);
 
 // Owns a handle and closes it when it goes out of scope, so no failure path
 // can leak one.

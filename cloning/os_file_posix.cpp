@@ -5,6 +5,10 @@
 // done with open-file-description locks (a reader holds a shared lock on the
 // whole file, a writer an exclusive one), which belong to the open file and
 // not to the process, so two opens inside one process conflict as well.
+//
+// Every open is non-blocking and looks at what it opened before anything is
+// read or written: a pipe with no writer, a socket or a device never holds
+// the program up, and only the kinds of file os_file.h allows get through.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,16 +22,6 @@
 
 namespace varnholm::os {
 namespace posix {
-
-std::string NativeName(const std::string& name)
-{
-    std::string native = name;
-    for (char& c : native) {
-        if (c == '\\') c = '/';
-    }
-    return native;
-}
-
 namespace {
 
 bool IsDirectory(const std::string& path)
@@ -132,6 +126,17 @@ namespace {
 
 std::int32_t Fail(const std::string& nativeName) { return posix::WindowsErrorFromErrno(errno, nativeName); }
 
+// What a file may be, by the role it plays.
+enum class Role { kTemplate, kOutput };
+
+bool Allowed(mode_t mode, Role role)
+{
+    if (S_ISREG(mode)) return true;
+    // An output may be a device (/dev/null, /dev/full); a pipe or a socket
+    // would swallow the bytes, and a directory is no file at all.
+    return role == Role::kOutput && (S_ISCHR(mode) || S_ISBLK(mode));
+}
+
 int OpenRetrying(const std::string& nativeName, int flags)
 {
     int fd;
@@ -157,18 +162,26 @@ std::int32_t LockWholeFile(int fd, short type, const std::string& nativeName)
 }
 
 // Opens and locks; on any failure the descriptor is closed again.
-std::int32_t OpenLocked(const std::string& name, int flags, short lockType, bool truncate, int& fd)
+std::int32_t OpenLocked(const std::string& name, int flags, Role role, short lockType, bool truncate, int& fd)
 {
-    const std::string nativeName = posix::NativeName(name);
-    const int opened = OpenRetrying(nativeName, flags);
-    if (opened < 0) return Fail(nativeName);
+    const std::string nativeName = NativeName(name);
+    const int opened = OpenRetrying(nativeName, flags | O_NONBLOCK);
     struct stat st {};
+    if (opened < 0) {
+        // A socket cannot be opened at all; say what it is, not "no device".
+        if (errno == ENXIO && ::stat(nativeName.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+            return win_error::kAccessDenied;
+        }
+        return Fail(nativeName);
+    }
     std::int32_t code = 0;
     if (::fstat(opened, &st) != 0) {
         code = Fail(nativeName);
-    } else if (S_ISDIR(st.st_mode)) {
-        // Linux lets a directory be opened for reading; Windows does not.
+    } else if (!Allowed(st.st_mode, role)) {
+        // Windows too refuses to open a directory as a file.
         code = win_error::kAccessDenied;
+    } else if (::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK) != 0) {
+        code = Fail(nativeName);
     } else {
         code = LockWholeFile(opened, lockType, nativeName);
     }
@@ -187,18 +200,18 @@ std::int32_t OpenLocked(const std::string& name, int flags, short lockType, bool
 
 }  // namespace
 
-std::int32_t CreateEmpty(const std::string& name)
+std::int32_t CreateEmpty(const std::string& name, FileHandle& file)
 {
     int fd = -1;
-    const std::int32_t code = OpenLocked(name, O_RDWR | O_CREAT, F_WRLCK, /*truncate=*/true, fd);
-    if (code != 0) return code;
-    return Close(fd);
+    const std::int32_t code = OpenLocked(name, O_RDWR | O_CREAT, Role::kOutput, F_WRLCK, /*truncate=*/true, fd);
+    if (code == 0) file = fd;
+    return code;
 }
 
 std::int32_t OpenForReading(const std::string& name, FileHandle& file)
 {
     int fd = -1;
-    const std::int32_t code = OpenLocked(name, O_RDONLY, F_RDLCK, /*truncate=*/false, fd);
+    const std::int32_t code = OpenLocked(name, O_RDONLY, Role::kTemplate, F_RDLCK, /*truncate=*/false, fd);
     if (code == 0) file = fd;
     return code;
 }
@@ -207,7 +220,7 @@ std::int32_t OpenForAppending(const std::string& name, FileHandle& file)
 {
     int fd = -1;
     // O_APPEND keeps every write at the end, wherever the file ends.
-    const std::int32_t code = OpenLocked(name, O_RDWR | O_APPEND, F_WRLCK, /*truncate=*/false, fd);
+    const std::int32_t code = OpenLocked(name, O_RDWR | O_APPEND, Role::kOutput, F_WRLCK, /*truncate=*/false, fd);
     if (code == 0) file = fd;
     return code;
 }
@@ -237,14 +250,6 @@ std::int32_t Write(FileHandle file, const char* data, std::size_t size)
     return 0;
 }
 
-std::int32_t SizeHint(FileHandle file, std::uint64_t& size)
-{
-    struct stat st {};
-    if (::fstat(static_cast<int>(file), &st) != 0) return Fail({});
-    size = static_cast<std::uint64_t>(st.st_size);
-    return 0;
-}
-
 std::int32_t Close(FileHandle file)
 {
     // On Linux the descriptor is gone even when close reports EINTR, so it
@@ -257,9 +262,21 @@ bool SameFile(const std::string& first, const std::string& second)
 {
     struct stat a {};
     struct stat b {};
-    return ::stat(posix::NativeName(first).c_str(), &a) == 0 &&
-           ::stat(posix::NativeName(second).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino;
+    return ::stat(NativeName(first).c_str(), &a) == 0 && ::stat(NativeName(second).c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// POSIX file systems compare names byte for byte. (One mounted to ignore
+// case is still caught by SameFile wherever the file exists.)
+bool SameName(const std::string& first, const std::string& second) { return first == second; }
+
+std::string NativeName(const std::string& name)
+{
+    std::string native = name;
+    for (char& c : native) {
+        if (c == '\\') c = '/';
+    }
+    return native;
 }
 
 }  // namespace platform

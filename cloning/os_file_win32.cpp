@@ -30,31 +30,50 @@ private:
     HANDLE handle_;
 };
 
+// What a file may be, by the role it plays: a template only a file on a
+// disk; an output also a character device (NUL), never a pipe, whose bytes
+// would be lost.
+enum class Role { kTemplate, kOutput };
+
+bool Allowed(HANDLE handle, Role role)
+{
+    const DWORD type = ::GetFileType(handle);
+    return type == FILE_TYPE_DISK || (role == Role::kOutput && type == FILE_TYPE_CHAR);
+}
+
 // Others may read a file that is open here, but nobody may write it.
-std::int32_t OpenShared(const std::string& name, DWORD access, DWORD disposition, HANDLE& handle)
+std::int32_t OpenShared(const std::string& name, DWORD access, DWORD disposition, Role role, HANDLE& handle)
 {
     handle = ::CreateFileA(name.c_str(), access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
-    return handle == INVALID_HANDLE_VALUE ? LastError() : 0;
+    if (handle == INVALID_HANDLE_VALUE) return LastError();
+    if (!Allowed(handle, role)) {
+        ::CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+        return win_error::kAccessDenied;
+    }
+    return 0;
 }
 
 }  // namespace
 
-std::int32_t CreateEmpty(const std::string& name)
+std::int32_t CreateEmpty(const std::string& name, FileHandle& file)
 {
     HANDLE handle = INVALID_HANDLE_VALUE;
     // CREATE_ALWAYS cuts an existing file only when the share modes of those
     // holding it allow the open at all.
-    if (const std::int32_t code = OpenShared(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, handle)) {
+    if (const std::int32_t code =
+            OpenShared(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, Role::kOutput, handle)) {
         return code;
     }
-    return ::CloseHandle(handle) ? 0 : LastError();
+    file = reinterpret_cast<FileHandle>(handle);
+    return 0;
 }
 
 std::int32_t OpenForReading(const std::string& name, FileHandle& file)
 {
     HANDLE handle = INVALID_HANDLE_VALUE;
-    if (const std::int32_t code = OpenShared(name, GENERIC_READ, OPEN_EXISTING, handle)) return code;
+    if (const std::int32_t code = OpenShared(name, GENERIC_READ, OPEN_EXISTING, Role::kTemplate, handle)) return code;
     file = reinterpret_cast<FileHandle>(handle);
     return 0;
 }
@@ -62,7 +81,7 @@ std::int32_t OpenForReading(const std::string& name, FileHandle& file)
 std::int32_t OpenForAppending(const std::string& name, FileHandle& file)
 {
     HANDLE handle = INVALID_HANDLE_VALUE;
-    if (const std::int32_t code = OpenShared(name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, handle)) {
+    if (const std::int32_t code = OpenShared(name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, Role::kOutput, handle)) {
         return code;
     }
     if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_END)) {
@@ -94,14 +113,6 @@ std::int32_t Write(FileHandle file, const char* data, std::size_t size)
     return 0;
 }
 
-std::int32_t SizeHint(FileHandle file, std::uint64_t& size)
-{
-    LARGE_INTEGER bytes{};
-    if (!::GetFileSizeEx(AsHandle(file), &bytes)) return LastError();
-    size = static_cast<std::uint64_t>(bytes.QuadPart);
-    return 0;
-}
-
 std::int32_t Close(FileHandle file) { return ::CloseHandle(AsHandle(file)) ? 0 : LastError(); }
 
 bool SameFile(const std::string& first, const std::string& second)
@@ -121,5 +132,25 @@ bool SameFile(const std::string& first, const std::string& second)
            infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber &&
            infoA.nFileIndexHigh == infoB.nFileIndexHigh && infoA.nFileIndexLow == infoB.nFileIndexLow;
 }
+
+// Windows compares names without regard to letter case, as an ordinal
+// comparison of the upper-cased characters, whatever the language.
+bool SameName(const std::string& first, const std::string& second)
+{
+    const auto wide = [](const std::string& text) {
+        std::wstring result(text.size(), L'\0');
+        const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                                 result.data(), static_cast<int>(result.size()));
+        result.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+        return result;
+    };
+    const std::wstring a = wide(first);
+    const std::wstring b = wide(second);
+    return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+// Both separators are separators already.
+std::string NativeName(const std::string& name) { return name; }
 
 }  // namespace varnholm::os::platform

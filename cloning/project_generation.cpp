@@ -7,15 +7,21 @@
 namespace varnholm {
 namespace {
 
+// The same file: the same directory entry (whether or not it exists yet),
+// or one file reached through a link or another letter case.
+bool OneFile(const std::string& first, const std::string& second)
+{
+    return os::SameEntry(first, second) || os::SameFile(first, second);
+}
+
 // Creating an output empties it, so an output that is one of the templates
-// (by name, through a link, or by letter case on such a file system) would
-// destroy that template before it is read.
+// would destroy that template before it is read.
 void RefuseTemplateOverwrite(std::initializer_list<std::string> outputs,
                              std::initializer_list<std::string> templates)
 {
     for (const std::string& output : outputs) {
         for (const std::string& templateName : templates) {
-            if (os::SameFile(output, templateName)) throw ETemplateOverwrite(templateName, output);
+            if (OneFile(output, templateName)) throw ETemplateOverwrite(templateName, output);
         }
     }
 }
@@ -23,7 +29,7 @@ void RefuseTemplateOverwrite(std::initializer_list<std::string> outputs,
 // Writes the line with the name in front of the first occurrence of the
 // first marker it contains, without copying the line.
 void WriteWithNameInserted(LineWriter& writer, std::string_view line, std::string_view projectName,
-                           std::initializer_list<std::string_view> markers)
+                           std::span<const std::string_view> markers)
 {
     for (const std::string_view marker : markers) {
         const std::size_t position = line.find(marker);
@@ -37,7 +43,7 @@ void WriteWithNameInserted(LineWriter& writer, std::string_view line, std::strin
 }  // namespace
 
 void CloneTemplate(const std::string& templateName, const std::string& outputName,
-                   const std::string& projectName, std::initializer_list<std::string_view> markers)
+                   const std::string& projectName, std::span<const std::string_view> markers)
 {
     RefuseTemplateOverwrite({outputName}, {templateName});
     LineWriter::CreateEmpty(outputName);
@@ -61,9 +67,11 @@ std::string GenerateProjectFiles(const std::string& projectName)
     const std::string workspaceOutput = projectName + std::string(kWorkspaceSuffix);
     const std::string projectOutput = projectName + std::string(kProjectSuffix);
     RefuseTemplateOverwrite({workspaceOutput, projectOutput}, {workspaceTemplate, projectTemplate});
+    // Otherwise the project file would silently replace the workspace file.
+    if (OneFile(workspaceOutput, projectOutput)) throw EOutputsSameFile(workspaceOutput, projectOutput);
 
-    CloneTemplate(workspaceTemplate, workspaceOutput, projectName, {".ewp"});
-    CloneTemplate(projectTemplate, projectOutput, projectName, {".d79", ".a79", ".sim", ".bin"});
+    CloneTemplate(workspaceTemplate, workspaceOutput, projectName, kWorkspaceMarkers);
+    CloneTemplate(projectTemplate, projectOutput, projectName, kProjectMarkers);
     return projectName + std::string(kSuccessSuffix);
 }
 

@@ -2,7 +2,7 @@
 // in the working directory, inserting the project name before the markers.
 #pragma once
 
-#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,17 +13,20 @@ inline constexpr std::string_view kWorkspaceSuffix = ".eww";
 inline constexpr std::string_view kProjectTemplate = "ProgA.ewp";
 inline constexpr std::string_view kProjectSuffix = ".ewp";
 inline constexpr std::string_view kSuccessSuffix = ".eww and .ewp files generated";
+// Searched in this order; the first one a line contains decides.
+inline constexpr std::string_view kWorkspaceMarkers[] = {".ewp"};
+inline constexpr std::string_view kProjectMarkers[] = {".d79", ".a79", ".sim", ".bin"};
 
 // Runs the workspace phase, then the project phase, and returns the success
-// message. Throws EInOutError at the first failed file operation, and
-// ETemplateOverwrite, before any file is touched, when an output would be
-// one of the templates.
+// message. Throws EInOutError at the first failed file operation; before any
+// file is touched, ETemplateOverwrite when an output would be one of the
+// templates and EOutputsSameFile when the two outputs would be one file.
 std::string GenerateProjectFiles(const std::string& projectName);
 
 // Copies one template to one output file line by line. In each line the
 // project name goes in front of the first occurrence of the first marker (in
 // list order) that the line contains.
 void CloneTemplate(const std::string& templateName, const std::string& outputName,
-                   const std::string& projectName, std::initializer_list<std::string_view> markers);
+                   const std::string& projectName, std::span<const std::string_view> markers);
 
 }  // namespace varnholm

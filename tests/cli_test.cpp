@@ -113,14 +113,18 @@ TEST_F(CliTest, GeneratesAndPrintsTheSuccessMessage)
     }
 }
 
+// -C takes the same separators as project names: a backslash or a slash.
 TEST_F(CliTest, WorksInTheDirectoryGivenWithC)
 {
-    fs::create_directory("elsewhere");
-    PutTemplates("elsewhere");
-    const Outcome outcome = RunCli({"-C", "elsewhere", "Motor"});
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-    EXPECT_EQ(test::ReadBytes("elsewhere/Motor.eww"), "wMotor.ewp\r\n");
-    EXPECT_FALSE(fs::exists("Motor.eww"));
+    fs::create_directories("elsewhere/deeper");
+    PutTemplates("elsewhere/deeper");
+    for (const std::string directory : {"elsewhere/deeper", "elsewhere\\deeper"}) {
+        const Outcome outcome = RunCli({"-C", directory, "Motor"});
+        EXPECT_EQ(outcome.exitCode, 0) << directory << ": " << outcome.err;
+        EXPECT_EQ(test::ReadBytes("elsewhere/deeper/Motor.eww"), "wMotor.ewp\r\n") << directory;
+        EXPECT_FALSE(fs::exists("Motor.eww")) << directory;
+        fs::remove("elsewhere/deeper/Motor.eww");
+    }
 }
 
 TEST_F(CliTest, FailuresNameTheFileAndExitWithOne)
@@ -183,6 +187,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndTouchNothing)
         {"--no-such-option", "Motor"},
         {"-dash"},
         {"-C"},
+        {"-C", "", "Motor"},  // an empty directory is a slip, not "here"
     };
     for (const auto& args : cases) {
         const Outcome outcome = RunCli(args);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "os_errno_posix.h"
+#include "os_file.h"
 #include "scratch_directory.h"
 
 namespace varnholm::os::posix {
@@ -54,8 +55,8 @@ TEST(WindowsErrorFromErrno, MapsEachErrnoToItsWindowsCode)
 
 TEST(NativeName, TurnsBackslashesIntoSlashes)
 {
-    EXPECT_EQ(NativeName("sub\\deeper\\Motor.eww"), "sub/deeper/Motor.eww");
-    EXPECT_EQ(NativeName("plain.eww"), "plain.eww");
+    EXPECT_EQ(os::NativeName("sub\\deeper\\Motor.eww"), "sub/deeper/Motor.eww");
+    EXPECT_EQ(os::NativeName("plain.eww"), "plain.eww");
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ std::string ProjectTemplate()
     return text;
 }
 
-const std::string kWorkspaceTemplate = "<ws>\r\n  <path>ProgA.ewp</path>\r\n</ws>\r\n";
-const std::string kWorkspaceOutput = "<ws>\r\n  <path>ProgAMotor.ewp</path>\r\n</ws>\r\n";
+const std::string kWorkspaceTemplate = "[workspace]\r\nproject = ProgA.ewp\r\nend\r\n";
+const std::string kWorkspaceOutput = "[workspace]\r\nproject = ProgAMotor.ewp\r\nend\r\n";
 
 bool IsPrefixOfWholeLines(const std::string& prefix, const std::string& whole)
 {
@@ -97,6 +97,9 @@ TEST_F(FaultInjectionTest, EveryFailingCallIsReportedAndLeavesTheFilesSound)
                 ASSERT_TRUE(left.has_value()) << where;
                 EXPECT_EQ(correct.compare(0, left->size(), *left), 0) << where;
                 EXPECT_LT(left->size(), correct.size()) << where;
+            } else if (names[n - 1] == "Close" && names[n - 2] == "CreateEmpty") {
+                // The file was made; its first close failed, as a real one can.
+                EXPECT_EQ(left, "") << where;
             } else if (names[n - 1] == "Close") {
                 // Every line was written before the files were closed.
                 EXPECT_EQ(left, correct) << where;
@@ -106,6 +109,23 @@ TEST_F(FaultInjectionTest, EveryFailingCallIsReportedAndLeavesTheFilesSound)
             }
         }
     }
+}
+
+// Each phase makes its output, opens it and then the template, and at the
+// end closes the template first, then writes the output's last buffer load
+// and closes it: a phase fails on its output only once the template is
+// released.
+TEST_F(FaultInjectionTest, EachPhaseClosesTheTemplateBeforeTheOutput)
+{
+    test::WriteBytes("ProgA.eww", "w.ewp\r\n");
+    test::WriteBytes("ProgA.ewp", "p.sim\r\n");
+    os::fault::StartCounting();
+    GenerateProjectFiles("Motor");
+    const std::vector<std::string> phase = {"CreateEmpty", "Close", "OpenForAppending", "OpenForReading", "Read",
+                                            "Read", "Close", "Write", "Close"};
+    std::vector<std::string> both = phase;
+    both.insert(both.end(), phase.begin(), phase.end());
+    EXPECT_EQ(os::fault::CallNames(), both);
 }
 
 }  // namespace

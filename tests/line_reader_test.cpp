@@ -126,5 +126,26 @@ TEST_F(LineReaderTest, OpenFailuresCarryCodeMessageAndName)
     }
 }
 
+// A long line once read is not kept for the short lines after it, and no
+// line takes much more storage than it has bytes.
+TEST_F(LineReaderTest, StorageStaysNearTheLengthOfEachLine)
+{
+    const std::size_t lengths[] = {3'000'000, 40, 700'000, 0, 129, 5'000'000};
+    std::string bytes;
+    for (const std::size_t length : lengths) bytes += std::string(length, 'x') + "\r\n";
+    test::WriteBytes("long.txt", bytes);
+    LineReader reader;
+    reader.Open("long.txt");
+    std::string line;
+    for (const std::size_t length : lengths) {
+        ASSERT_FALSE(reader.AtEnd());
+        reader.ReadLine(line);
+        ASSERT_EQ(line.size(), length);
+        EXPECT_LE(line.capacity(), 4 * length + 4096) << "after a line of " << length;
+    }
+    EXPECT_TRUE(reader.AtEnd());
+    reader.Close();
+}
+
 }  // namespace
 }  // namespace varnholm

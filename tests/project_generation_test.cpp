@@ -14,9 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kWorkspace = "<workspace>\r\n  <path>$WS_DIR$\\ProgA.ewp</path>\r\n</workspace>\r\n";
-const std::string kProject =
-    "<project>\r\n  <file>out\\ProgA.d79</file>\r\n  <file>ProgA.sim ProgA.bin</file>\r\n</project>\r\n";
+const std::string kWorkspace = "[workspace]\r\nproject = base\\ProgA.ewp\r\nend\r\n";
+const std::string kProject = "[project]\r\nprogram = out\\ProgA.d79\r\nimages = ProgA.sim ProgA.bin\r\nend\r\n";
 
 std::set<std::string> Listing()
 {
@@ -52,11 +51,9 @@ TEST_F(GenerationTest, WorkedExample)
 {
     PutTemplates();
     EXPECT_EQ(GenerateProjectFiles("Motor"), "Motor.eww and .ewp files generated");
-    EXPECT_EQ(test::ReadBytes("Motor.eww"),
-              "<workspace>\r\n  <path>$WS_DIR$\\ProgAMotor.ewp</path>\r\n</workspace>\r\n");
+    EXPECT_EQ(test::ReadBytes("Motor.eww"), "[workspace]\r\nproject = base\\ProgAMotor.ewp\r\nend\r\n");
     EXPECT_EQ(test::ReadBytes("Motor.ewp"),
-              "<project>\r\n  <file>out\\ProgAMotor.d79</file>\r\n  <file>ProgAMotor.sim ProgA.bin</file>\r\n"
-              "</project>\r\n");
+              "[project]\r\nprogram = out\\ProgAMotor.d79\r\nimages = ProgAMotor.sim ProgA.bin\r\nend\r\n");
     EXPECT_EQ(test::ReadBytes("ProgA.eww"), kWorkspace);
     EXPECT_EQ(test::ReadBytes("ProgA.ewp"), kProject);
 }
@@ -198,6 +195,46 @@ TEST_F(GenerationTest, RefusesANameWhoseOutputIsItsOwnTemplate)
         EXPECT_EQ(test::ReadBytes("ProgA.eww"), kWorkspace) << c.name;
         EXPECT_EQ(test::ReadBytes("ProgA.ewp"), kProject) << c.name;
         EXPECT_EQ(Listing(), before) << "no file may be made for " << c.name;
+    }
+}
+
+// A template that is missing cannot be emptied, but creating the output
+// would make an empty one that a later run reads as the template.
+TEST_F(GenerationTest, RefusesATemplatesNameEvenWhenTheTemplateIsMissing)
+{
+    fs::create_directory("sub");
+    std::vector<std::string> names = {"ProgA", "./ProgA", "sub/../ProgA", "sub\\..\\ProgA"};
+#ifdef _WIN32
+    names.push_back("PROGA");  // Windows compares names without regard to case
+#endif
+    for (const std::string& name : names) {
+        EXPECT_THROW(GenerateProjectFiles(name), ETemplateOverwrite) << name;
+        EXPECT_EQ(Listing(), std::set<std::string>{"sub"}) << "no file may be made for " << name;
+    }
+}
+
+TEST_F(GenerationTest, RefusesOutputsThatAreOneFile)
+{
+    PutTemplates();
+    test::WriteBytes("Hard.eww", "kept");
+    fs::create_hard_link("Hard.eww", "Hard.ewp");
+    std::vector<std::string> names = {"Hard"};
+#ifndef _WIN32
+    test::WriteBytes("Soft.eww", "kept");
+    fs::create_symlink("Soft.eww", "Soft.ewp");
+    names.push_back("Soft");
+#endif
+    const std::set<std::string> before = Listing();
+    for (const std::string& name : names) {
+        try {
+            GenerateProjectFiles(name);
+            ADD_FAILURE() << name << " was accepted";
+        } catch (const EOutputsSameFile& e) {
+            EXPECT_EQ(e.Message(), "The output files " + name + ".eww and " + name +
+                                       ".ewp are one and the same file; choose another project name");
+        }
+        EXPECT_EQ(test::ReadBytes(name + ".eww"), "kept") << name;
+        EXPECT_EQ(Listing(), before) << name;
     }
 }
 

@@ -147,5 +147,44 @@ TEST_F(RealFaultTest, NameTooLong)
     EXPECT_EQ(InOutErrorMessage(206), "I/O error 206");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VARNHOLM_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VARNHOLM_UNDER_ASAN 1
+#endif
+#endif
+
+// A line longer than the memory that can be had ends in words, not in a
+// bare std::bad_alloc, and nothing is left open.
+TEST_F(RealFaultTest, LineTooLongForMemory)
+{
+#ifdef VARNHOLM_UNDER_ASAN
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+    // One line of 1 GiB: a sparse file of NUL bytes, which are ordinary characters.
+    {
+        const int fd = ::open("ProgA.eww", O_WRONLY | O_TRUNC);
+        ASSERT_EQ(::ftruncate(fd, off_t{1} << 30), 0);
+        ::close(fd);
+    }
+    const int code = InChild([] {
+        const rlimit limit{rlim_t{256} << 20, rlim_t{256} << 20};
+        ::setrlimit(RLIMIT_AS, &limit);
+        try {
+            GenerateProjectFiles("Motor");
+        } catch (const ELineTooLong& e) {
+            return e.Message() == "A line of ProgA.eww is too long to hold in memory" ? 0 : 2;
+        } catch (...) {
+            return 3;
+        }
+        return 1;
+    });
+    EXPECT_EQ(code, 0) << "1: no failure, 2: other words, 3: another exception";
+    EXPECT_EQ(test::ReadBytes("Motor.eww"), "");
+    EXPECT_FALSE(fs::exists("Motor.ewp"));
+#endif
+}
+
 }  // namespace
 }  // namespace varnholm

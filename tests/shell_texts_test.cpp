@@ -40,9 +40,15 @@ TEST(ApplicationTitle, FromTheExecutableName)
 TEST(ApplicationTitle, LowersLettersOfTheLocale)
 {
     const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+#ifdef _WIN32
+    // The ANSI code page of Western Windows: one byte a letter.
+    if (std::setlocale(LC_CTYPE, ".1252") == nullptr) GTEST_SKIP() << "no code page 1252 here";
+    EXPECT_EQ(ApplicationTitle("C:\\\xC4" "B\xD6.EXE"), "\xC4" "b\xF6");  // ÄBÖ -> Äbö
+#else
     if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no UTF-8 locale here";
     EXPECT_EQ(ApplicationTitle("\xC3\x84" "B\xC3\x96.EXE"), "\xC3\x84" "b\xC3\xB6");  // ÄBÖ -> Äbö
     EXPECT_EQ(ApplicationTitle("AB\xFF" "C"), "Ab\xFF" "c");
+#endif
     std::setlocale(LC_CTYPE, previous.c_str());
 }
 

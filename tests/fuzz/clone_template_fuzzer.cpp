@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     varnholm::fuzz::WriteWhole(templatePath, templateBytes);
 
     try {
-        varnholm::CloneTemplate(templatePath, outputPath, name, {".d79", ".a79", ".sim", ".bin"});
+        varnholm::CloneTemplate(templatePath, outputPath, name, varnholm::kProjectMarkers);
     } catch (const varnholm::EInOutError& e) {
         // Nothing here should fail; say what held the file before stopping.
         std::fprintf(stderr, "%s: %s\n", e.FileName().c_str(), e.what());

@@ -1,0 +1,141 @@
+// Files that are not plain files where a template or an output should be:
+// pipes, sockets, devices. None may hold the command up or swallow bytes.
+// Each case runs in a child process with an alarm, so that a hang is a
+// failure rather than a test run that never ends.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "in_out_error.h"
+#include "project_generation.h"
+#include "scratch_directory.h"
+
+namespace varnholm {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kHung = 99;
+
+// The code of the EInOutError that generating `name` raises (0 on success),
+// in a child that an alarm ends after a few seconds.
+int GenerateCodeWithin(const std::string& name)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(5);
+        try {
+            GenerateProjectFiles(name);
+            _exit(0);
+        } catch (const EInOutError& e) {
+            _exit(e.ErrorCode() & 0x7F);
+        }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : kHung;
+}
+
+// A listening Unix socket at `name` that stays for the test's lifetime.
+class SocketFile {
+public:
+    explicit SocketFile(const std::string& name) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0))
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, name.c_str(), sizeof address.sun_path - 1);
+        EXPECT_EQ(::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::listen(fd_, 1);
+    }
+    ~SocketFile() { ::close(fd_); }
+    SocketFile(const SocketFile&) = delete;
+    SocketFile& operator=(const SocketFile&) = delete;
+
+private:
+    int fd_;
+};
+
+// Bytes waiting in the pipe `name`, read without waiting.
+std::string PendingInPipe(const std::string& name)
+{
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK);
+    std::string bytes;
+    char chunk[256];
+    ssize_t got;
+    while ((got = ::read(fd, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<std::size_t>(got));
+    ::close(fd);
+    return bytes;
+}
+
+class SpecialFileTest : public test::InScratchDirectory {
+protected:
+    void SetUp() override
+    {
+        test::WriteBytes("ProgA.eww", "w.ewp\r\n");
+        test::WriteBytes("ProgA.ewp", "p.sim\r\n");
+    }
+};
+
+TEST_F(SpecialFileTest, TemplatesThatAreNoPlainFileAreRefused)
+{
+    using Made = std::unique_ptr<SocketFile>;  // what must outlive the case, if anything
+    const struct {
+        const char* what;
+        std::function<Made()> make;
+    } cases[] = {
+        {"a pipe", [] { ::mkfifo("ProgA.eww", 0600); return Made(); }},
+        {"a socket", [] { return std::make_unique<SocketFile>("ProgA.eww"); }},
+        {"a link to /dev/zero", [] { fs::create_symlink("/dev/zero", "ProgA.eww"); return Made(); }},
+        {"a link to /dev/null", [] { fs::create_symlink("/dev/null", "ProgA.eww"); return Made(); }},
+        {"a directory", [] { fs::create_directory("ProgA.eww"); return Made(); }},
+    };
+    for (const auto& c : cases) {
+        fs::remove("ProgA.eww");
+        fs::remove("Motor.eww");
+        const Made kept = c.make();
+        EXPECT_EQ(GenerateCodeWithin("Motor"), 5) << c.what;
+        EXPECT_EQ(test::ReadBytes("Motor.eww"), "") << c.what << ": the output is made empty first";
+        EXPECT_FALSE(fs::exists("Motor.ewp")) << c.what << ": the project phase must not run";
+    }
+}
+
+TEST_F(SpecialFileTest, OutputsThatWouldSwallowTheBytesAreRefusedBeforeAnyIsWritten)
+{
+    // A template larger than a pipe holds, so that writing it would block.
+    test::WriteBytes("ProgA.eww", std::string(200000, 'w') + ".ewp\r\n");
+    for (const char* output : {"Motor.eww", "Motor.ewp"}) {
+        ::mkfifo(output, 0600);
+        EXPECT_EQ(GenerateCodeWithin("Motor"), 5) << "pipe " << output;
+        EXPECT_EQ(PendingInPipe(output), "") << "pipe " << output;
+        fs::remove(output);
+        {
+            const SocketFile socket(output);
+            EXPECT_EQ(GenerateCodeWithin("Motor"), 5) << "socket " << output;
+        }
+        fs::remove(output);
+        fs::remove("Motor.eww");
+    }
+}
+
+// The rest of the file layer still writes to devices: /dev/null takes the
+// output and the command succeeds.
+TEST_F(SpecialFileTest, AnOutputMayBeADevice)
+{
+    fs::create_symlink("/dev/null", "Motor.eww");
+    EXPECT_EQ(GenerateCodeWithin("Motor"), 0);
+    EXPECT_EQ(test::ReadBytes("Motor.ewp"), "pMotor.sim\r\n");
+}
+
+}  // namespace
+}  // namespace varnholm
