@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "Unit1.h"
+#include "message_boxes.h"
 #include "scratch_directory.h"
 
 namespace {
@@ -209,7 +210,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    QApplication::setApplicationName(kTitle);
+    SetBoxTitle(kTitle);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -50,9 +50,40 @@ void TForm1::ShowAtStoredPlace()
 {
     move(storedFrame_.topLeft());
     show();
-    // The frame is known only once the window exists; the client area gets
-    // what the stored outer size leaves inside it.
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    FitFrameToStoredSize();
+}
+
+bool TForm1::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        // The focus frame shows whenever the window is active, not only
+        // once a key has moved the focus (the toolkit forgets that on
+        // activation, so it is said again here).
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        if (QWidget* focus = focusWidget()) focus->update();
+        [[fallthrough]];
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+        // A window manager frames the window after it is shown and may tell
+        // its frame's size later still; each of these may be the moment.
+        FitFrameToStoredSize();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void TForm1::FitFrameToStoredSize()
+{
+    if (windowHandle() == nullptr) return;
+    const QMargins frame = windowHandle()->frameMargins();
+    // Only a new frame changes the size: a size the user chose stays.
+    if (frame == fittedTo_) return;
+    fittedTo_ = frame;
     resize(storedFrame_.width() - frame.left() - frame.right(),
            storedFrame_.height() - frame.top() - frame.bottom());
 }

@@ -22,8 +22,16 @@ public slots:
     // Runs the command with the project name typed in Edit1.
     void Button1Click();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    // Gives the client area what the stored outer size leaves inside the
+    // frame, each time the frame's size becomes known or changes.
+    void FitFrameToStoredSize();
+
     QRect storedFrame_;
+    QMargins fittedTo_{-1, -1, -1, -1};
 };
 
 // The one main window, once start-up has made it.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "Unit1.h"
+#include "message_boxes.h"
 #include "shell_texts.h"
 
 namespace {
@@ -36,9 +37,16 @@ int main(int argc, char** argv)
                      argv[0]);
         return 1;
     }
-    QApplication application(argc, argv);
-    application.setApplicationName(QString::fromLocal8Bit(
-        varnholm::shell::ApplicationTitle(QCoreApplication::applicationFilePath().toLocal8Bit().toStdString())));
+    // The program reads no arguments, and neither may the toolkit: it would
+    // take options such as -qwindowgeometry or -stylesheet FILE from them.
+    // The name the program was started by stays, link or not: it is the title.
+    const char* startedAs = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+    char* toolkitArguments[] = {const_cast<char*>(startedAs), nullptr};
+    int toolkitArgumentCount = 1;
+    QApplication application(toolkitArgumentCount, toolkitArguments);
+    const QString title = QString::fromLocal8Bit(varnholm::shell::ApplicationTitle(startedAs));
+    SetBoxTitle(title);
+    if (!title.isEmpty()) application.setApplicationName(title);
 
     TForm1 form;
     Form1 = &form;

@@ -7,6 +7,10 @@
 #include <exception>
 #include <functional>
 
+// The caption of both boxes: the application's title, which may be empty
+// (the toolkit's own application name never is).
+void SetBoxTitle(const QString& title);
+
 // Modal for the whole application, captioned with the application's name,
 // no icon, one OK button that Enter and Esc both press, centred on the screen.
 void ShowSuccessBox(const QString& message);

@@ -1,0 +1,189 @@
+// The Qt window and its boxes as a user sees them: on a real X server with a
+// real window manager (tests/tools/on-x-desktop.sh starts both), where the
+// frame, the boxes' places and their title bars are the window manager's.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+
+#include "Unit1.h"
+#include "message_boxes.h"
+#include "scratch_directory.h"
+
+// Readable rectangles in failure messages.
+std::ostream& operator<<(std::ostream& out, const QRect& r)
+{
+    return out << "(" << r.x() << "," << r.y() << ") " << r.width() << "x" << r.height();
+}
+
+namespace {
+
+// A long title, so that a box sized for its text alone would cut it short.
+const char* const kTitle = "Varnholmtemplateclonerforprojects";
+
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000)
+{
+    return QTest::qWaitFor(done, milliseconds);
+}
+
+QString XWinInfo(const QStringList& arguments)
+{
+    QProcess xwininfo;
+    xwininfo.start("xwininfo", arguments);
+    xwininfo.waitForFinished(5000);
+    return QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
+}
+
+// The text after `name` up to the end of its line.
+QString Field(const QString& text, const QString& name)
+{
+    const qsizetype at = text.indexOf(name);
+    return at < 0 ? QString() : text.mid(at + name.size()).section('\n', 0, 0).trimmed();
+}
+
+// What X itself says of a window's outer frame, independent of Qt: the
+// geometry of the window manager's frame window, the client's parent.
+QRect FrameSeenByX(WId window)
+{
+    const QString parent = Field(XWinInfo({"-tree", "-id", QString::number(window)}), "Parent window id:")
+                               .section(' ', 0, 0);
+    const QString frame = XWinInfo({"-id", parent});
+    return {Field(frame, "Absolute upper-left X:").toInt(), Field(frame, "Absolute upper-left Y:").toInt(),
+            Field(frame, "Width:").toInt(), Field(frame, "Height:").toInt()};
+}
+
+struct SeenBox {
+    bool shown = false;
+    QString title;
+    QRect frame;
+    QRect frameSeenByX;
+    int captionWidth = 0;
+    bool backAfterMinimize = false;
+};
+
+// Asks the window manager to minimize the window, as its menu or a key would.
+void Minimize(WId window)
+{
+    QProcess::execute("xdotool", {"windowminimize", QString::number(window)});
+}
+
+// Waits for the box and its frame to settle, records them, and closes it.
+class BoxWatcher {
+public:
+    BoxWatcher()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+        timer_.start(20);
+    }
+    const SeenBox& Seen() const { return seen_; }
+
+private:
+    void Poll()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible() || box->windowHandle() == nullptr) return;
+        // Settled: framed by the window manager and still for a few polls.
+        const QRect frame = box->frameGeometry();
+        if (box->windowHandle()->frameMargins().isNull() || frame != lastFrame_) {
+            lastFrame_ = frame;
+            stillPolls_ = 0;
+            return;
+        }
+        if (++stillPolls_ < 5) return;
+        timer_.stop();
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        seen_ = {true, box->windowTitle(), frame, FrameSeenByX(box->winId()),
+                 QFontMetrics(bold).horizontalAdvance(box->windowTitle()), false};
+        Minimize(box->winId());
+        QTest::qWait(300);
+        seen_.backAfterMinimize = box->isVisible() && !box->isMinimized() && box->isActiveWindow();
+        box->accept();
+    }
+
+    QTimer timer_;
+    QRect lastFrame_;
+    int stillPolls_ = 0;
+    SeenBox seen_;
+};
+
+class DesktopTest : public varnholm::test::InScratchDirectory {
+protected:
+    void SetUp() override
+    {
+        varnholm::test::WriteBytes("ProgA.eww", "w.ewp\r\n");
+        varnholm::test::WriteBytes("ProgA.ewp", "p.sim\r\n");
+        Form1 = &form_;
+        form_.ShowAtStoredPlace();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+        // The window manager frames the window a moment after it is shown.
+        ASSERT_TRUE(WaitFor([&] { return !form_.windowHandle()->frameMargins().isNull(); }));
+        QTest::qWait(200);
+    }
+    void TearDown() override { Form1 = nullptr; }
+
+    SeenBox PressDoIt()
+    {
+        BoxWatcher watcher;
+        QTest::keyClick(form_.Button1, Qt::Key_Space);
+        WaitFor([&] { return watcher.Seen().shown && QApplication::activeModalWidget() == nullptr; });
+        return watcher.Seen();
+    }
+
+    TForm1 form_;
+};
+
+TEST_F(DesktopTest, OuterFrameIsTheStoredOne)
+{
+    const QRect stored(200, 108, 236, 151);
+    EXPECT_EQ(form_.frameGeometry(), stored);
+    EXPECT_EQ(FrameSeenByX(form_.winId()), stored) << "as the X server has it";
+    EXPECT_FALSE(form_.windowHandle()->frameMargins().isNull()) << "the window manager drew no frame";
+}
+
+TEST_F(DesktopTest, ButtonShowsItsFocusFromTheStart)
+{
+    ASSERT_EQ(QApplication::focusWidget(), form_.Button1);
+    const QImage focused = form_.Button1->grab().toImage();
+    form_.Edit1->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return form_.Edit1->hasFocus(); }));
+    QTest::qWait(50);
+    const QImage unfocused = form_.Button1->grab().toImage();
+    EXPECT_NE(focused, unfocused) << "the button looks the same with and without the focus";
+
+}
+
+TEST_F(DesktopTest, BothBoxesAreCentredWideEnoughForTheirCaptionAndCannotBeMinimizedAway)
+{
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->geometry().center();
+    for (const bool failing : {false, true}) {
+        if (failing) QFile::remove("ProgA.eww");
+        const SeenBox box = PressDoIt();
+        const char* which = failing ? "error box" : "success box";
+        ASSERT_TRUE(box.shown) << which;
+        EXPECT_EQ(box.title, kTitle) << which;
+        EXPECT_NEAR(box.frame.center().x(), screenCentre.x(), 2) << which;
+        EXPECT_NEAR(box.frame.center().y(), screenCentre.y(), 2) << which;
+        EXPECT_EQ(box.frameSeenByX, box.frame) << which << ": Qt and X disagree on the frame";
+        EXPECT_GT(box.frame.width(), box.captionWidth + 60) << which << ": no room for the caption";
+        EXPECT_TRUE(box.backAfterMinimize) << which << ": minimized away from its modal state";
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    SetBoxTitle(kTitle);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
