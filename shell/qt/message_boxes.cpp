@@ -62,7 +62,9 @@ protected:
 
 void ShowBox(QMessageBox::Icon icon, const QString& text)
 {
-    QMessageBox box(icon, boxTitle, text, QMessageBox::Ok);
+    // The toolkit puts its own application name (never empty) in a title
+    // left empty; a zero-width space keeps an empty title empty to the eye.
+    QMessageBox box(icon, boxTitle.isEmpty() ? QStringLiteral("\u200B") : boxTitle, text, QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     // A title bar without a minimize button.
     box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

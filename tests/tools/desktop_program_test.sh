@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The real Varnholm started as a program on a desktop with a window manager
+# (run it under on-x-desktop.sh): as a renamed copy, through a link and under
+# a name with no title, each given toolkit options that it must not read.
+# Checks the outer frame, the error box's caption and text, and exit code 0
+# when the window is closed. usage: desktop_program_test.sh PATH-OF-Varnholm
+set -euo pipefail
+program=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+cp "$program" CLONER.EXE
+ln -s "$program" LINKED.EXE
+cp "$program" .hidden
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# The outer frame: the window manager's frame window, the client's parent.
+frame_of() {
+  local parent
+  parent=$(xwininfo -tree -id "$1" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+  xwininfo -id "$parent" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+                                /Width:/{w=$NF} /Height:/{h=$NF} END{print w "x" h "+" x "+" y}'
+}
+
+# The visible dialog window of process $1, once there is one.
+dialog_of() {
+  local id
+  for _ in $(seq 100); do
+    for id in $(xdotool search --onlyvisible --pid "$1" '' 2>/dev/null); do
+      if xprop -id "$id" _NET_WM_WINDOW_TYPE | grep -q DIALOG; then echo "$id"; return 0; fi
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+for case in "CLONER.EXE|Cloner" "LINKED.EXE|Linked" ".hidden|"; do
+  name=${case%%|*}
+  title=${case#*|}
+  ./"$name" -qwindowgeometry 400x300+10+10 -stylesheet "$work/missing.qss" 2>/dev/null &
+  pid=$!
+  window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pid" --name '^Varnholm$' | head -n1)
+  sleep 0.5  # the window manager frames the window a moment after it appears
+  frame=$(frame_of "$window")
+  [ "$frame" = "236x151+200+108" ] || fail "$name: outer frame $frame, not 236x151+200+108"
+
+  xdotool windowactivate --sync "$window" key space
+  if box=$(dialog_of "$pid"); then
+    # What shows: a zero-width space is no caption to the eye.
+    caption=$(xprop -id "$box" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p' |
+              sed 's/\xe2\x80\x8b//g')
+    [ "$caption" = "$title" ] || fail "$name: box captioned '$caption', not '$title'"
+    xdotool windowactivate --sync "$box" key Return
+  else
+    fail "$name: no box after Do It"
+  fi
+
+  xdotool windowactivate --sync "$window" key alt+F4
+  status=0
+  timeout 10 tail --pid="$pid" -f /dev/null || fail "$name: still running after its window was closed"
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "$name: exit code $status"
+done
+
+[ "$failures" -eq 0 ] && echo "renamed copy, link and nameless copy: frame, title, exit code as they should be"
+exit "$failures"
