@@ -17,6 +17,36 @@ if(WIN32)
   # Debug information stays in the build; users get small programs.
   set(CPACK_STRIP_FILES ON)
 endif()
+if(UNIX AND NOT APPLE)
+  # For Debian and Ubuntu: varnholm_VERSION_ARCH.deb, its dependencies taken
+  # from the programs themselves by dpkg-shlibdeps.
+  set(VARNHOLM_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/varnholm)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/debian/copyright
+          DESTINATION ${VARNHOLM_DOCDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/examples/ProgA.eww ${PROJECT_SOURCE_DIR}/examples/ProgA.ewp
+          DESTINATION ${VARNHOLM_DOCDIR}/examples)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog ${CMAKE_BINARY_DIR}/debian/changelog @ONLY)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/debian/changelog.gz
+                     COMMAND gzip -9nf -k ${CMAKE_BINARY_DIR}/debian/changelog
+                     DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog)
+  add_custom_target(debian_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.gz)
+  install(FILES ${CMAKE_BINARY_DIR}/debian/changelog.gz DESTINATION ${VARNHOLM_DOCDIR})
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Varnholm developers <varnholm@example.org>")
+  set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_PACKAGE_DESCRIPTION "Varnholm derives a workspace file and a project file from the templates
+ProgA.eww and ProgA.ewp in its working folder, inserting a project name in
+front of the marker extensions of every line and copying all else byte for
+byte. It comes as a window, Varnholm, and as a command line tool,
+varnholm-cli.")
+endif()
+
 set(CPACK_PACKAGE_NAME varnholm)
 set(CPACK_PACKAGE_VENDOR Varnholm)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
