@@ -91,13 +91,13 @@ private:
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr || !box->isVisible() || box->windowHandle() == nullptr) return;
         // Settled: framed by the window manager and still for a few polls.
-        const QRect frame = box->frameGeometry();
+        const QRect frame = box->windowHandle()->frameGeometry();
         if (box->windowHandle()->frameMargins().isNull() || frame != lastFrame_) {
             lastFrame_ = frame;
             stillPolls_ = 0;
             return;
         }
-        if (++stillPolls_ < 5) return;
+        if (++stillPolls_ < 25) return;  // half a second without a change
         timer_.stop();
         QFont bold = QApplication::font();
         bold.setBold(true);
@@ -144,7 +144,7 @@ protected:
 TEST_F(DesktopTest, OuterFrameIsTheStoredOne)
 {
     const QRect stored(200, 108, 236, 151);
-    EXPECT_EQ(form_.frameGeometry(), stored);
+    EXPECT_EQ(form_.windowHandle()->frameGeometry(), stored);
     EXPECT_EQ(FrameSeenByX(form_.winId()), stored) << "as the X server has it";
     EXPECT_FALSE(form_.windowHandle()->frameMargins().isNull()) << "the window manager drew no frame";
 }

@@ -21,22 +21,30 @@ QString boxTitle;
 constexpr int kTitleBarExtras = 120;
 
 // Keeps a box centred on the screen and in view. A box reaches its final
-// size, and a window manager tells the size of its frame, only after it is
-// shown. And a modal box put away (a window manager may offer that even
-// without a minimize button) would leave a main window that ignores input
-// with no sign why, so it comes straight back.
+// size, and a window manager frames and places it, only after it is shown,
+// at moments no event reliably marks: so the box is centred on every change
+// and, for a short while after it appears, on a timer too. And a modal box
+// put away (a window manager may offer that even without a minimize button)
+// would leave a main window that ignores input with no sign why, so it
+// comes straight back.
 class KeepInView : public QObject {
 public:
-    using QObject::QObject;
+    explicit KeepInView(QWidget* box) : QObject(box), box_(box)
+    {
+        box->installEventFilter(this);
+        QObject::connect(&settle_, &QTimer::timeout, this, [this] {
+            Centre();
+            if (++settleTicks_ >= kSettleTicks) settle_.stop();
+        });
+    }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
-        auto* box = static_cast<QWidget*>(watched);
         switch (event->type()) {
         case QEvent::WindowStateChange:
-            if (box->isMinimized()) {
-                QTimer::singleShot(0, box, [box] {
+            if (box_->isMinimized()) {
+                QTimer::singleShot(0, box_, [box = box_] {
                     box->setWindowState(box->windowState() & ~Qt::WindowMinimized);
                     box->show();
                     box->activateWindow();
@@ -44,20 +52,40 @@ protected:
             }
             break;
         case QEvent::Show:
+            settleTicks_ = 0;
+            settle_.start(kSettleIntervalMs);
+            Centre();
+            break;
         case QEvent::Resize:
         case QEvent::Move:
-        case QEvent::WindowActivate: {
-            const QScreen* screen = box->screen() ? box->screen() : QGuiApplication::primaryScreen();
-            const QRect frame = box->frameGeometry();
-            const QPoint wanted = screen->geometry().center() - QPoint(frame.width() / 2, frame.height() / 2);
-            if (frame.topLeft() != wanted) box->move(wanted);
+        case QEvent::WindowActivate:
+            Centre();
             break;
-        }
         default:
             break;
         }
         return false;
     }
+
+private:
+    static constexpr int kSettleIntervalMs = 50;
+    static constexpr int kSettleTicks = 20;
+
+    void Centre()
+    {
+        // The window's own frame, as the window manager last told it: the
+        // widget's copy of it is brought up to date only now and then.
+        QWindow* window = box_->windowHandle();
+        if (window == nullptr) return;
+        const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+        const QRect frame = window->frameGeometry();
+        const QPoint wanted = screen->geometry().center() - QPoint(frame.width() / 2, frame.height() / 2);
+        if (frame.topLeft() != wanted) window->setFramePosition(wanted);
+    }
+
+    QWidget* box_;
+    QTimer settle_;
+    int settleTicks_ = 0;
 };
 
 void ShowBox(QMessageBox::Icon icon, const QString& text)
@@ -78,8 +106,7 @@ void ShowBox(QMessageBox::Icon icon, const QString& text)
         grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                       grid->columnCount());
     }
-    KeepInView keeper;
-    box.installEventFilter(&keeper);
+    new KeepInView(&box);  // owned by the box
     box.exec();
 }
 

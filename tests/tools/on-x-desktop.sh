@@ -19,14 +19,24 @@ for _ in $(seq 100); do [ -s "$state/display" ] && break; sleep 0.1; done
 [ -s "$state/display" ] || { echo "on-x-desktop: Xvfb did not start" >&2; cat "$state/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$state/display")"
 
-HOME=$state openbox --sm-disable 2>"$state/openbox.log" &
-pids+=($!)
-# A window manager announces itself on the root window once it runs.
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
+# The server may say its number a moment before it takes connections.
+for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
+
+# A window manager announces itself on the root window once it runs; one
+# that could not start (a busy machine) is given another chance.
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for attempt in 1 2 3; do
+  HOME=$state openbox --sm-disable 2>>"$state/openbox.log" &
+  openbox_pid=$!
+  for _ in $(seq 100); do
+    wm_running && break
+    kill -0 "$openbox_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  wm_running && { pids+=("$openbox_pid"); break; }
+  kill "$openbox_pid" 2>/dev/null || true
 done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "on-x-desktop: openbox did not start" >&2; exit 1; }
+wm_running || { echo "on-x-desktop: openbox did not start" >&2; cat "$state/openbox.log" >&2; exit 1; }
 
 export QT_QPA_PLATFORM=xcb
 "$@"
