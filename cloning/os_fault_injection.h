@@ -1,6 +1,6 @@
 // Test support: counts the calls that go through the operating-system
 // interface and can make one chosen call fail with a chosen system error.
-// Unused, it costs one predictable branch per system call.
+// Unused, it costs a call and one predictable branch per system call.
 #pragma once
 
 #include <cstdint>

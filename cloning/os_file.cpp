@@ -73,12 +73,12 @@ bool SameFile(const std::string& first, const std::string& second)
     return !HasNul(first) && !HasNul(second) && platform::SameFile(first, second);
 }
 
-bool SameEntry(const std::string& first, const std::string& second)
+namespace {
+
+// Both names, as paths: the same file name, in the same directory.
+bool SameEntryOfNames(const std::filesystem::path& a, const std::filesystem::path& b)
 {
     namespace fs = std::filesystem;
-    if (HasNul(first) || HasNul(second)) return false;
-    const fs::path a(platform::NativeName(first));
-    const fs::path b(platform::NativeName(second));
     if (!platform::SameName(a.filename().string(), b.filename().string())) return false;
     // The directories, with dot-dots and links resolved as far as they exist.
     std::error_code error;
@@ -88,6 +88,21 @@ bool SameEntry(const std::string& first, const std::string& second)
     if (error) return false;
     return platform::SameFile(directoryA.string(), directoryB.string()) ||
            platform::SameName(directoryA.string(), directoryB.string());
+}
+
+}  // namespace
+
+bool SameEntry(const std::string& first, const std::string& second)
+{
+    namespace fs = std::filesystem;
+    if (HasNul(first) || HasNul(second)) return false;
+    try {
+        return SameEntryOfNames(fs::path(platform::NativeName(first)), fs::path(platform::NativeName(second)));
+    } catch (const std::exception&) {
+        // A name the library cannot convert; SameFile still catches the
+        // template itself wherever it exists.
+        return false;
+    }
 }
 
 std::string NativeName(const std::string& name) { return platform::NativeName(name); }
