@@ -1,10 +1,19 @@
-# Packages made by cpack. For Windows: one zip per architecture, with both
-# programs and the README at its top and the sample templates in examples/,
-# so unpacking it into a folder of templates overwrites none of them.
+# Packages made by cpack: for Windows one zip per architecture, for Debian
+# and Ubuntu a .deb. Both carry the README and the sample templates: the zip
+# at its top and in examples/ (so unpacking it into a folder of templates
+# overwrites none of them), the .deb in its documentation folder.
 if(WIN32)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/examples/ProgA.eww ${PROJECT_SOURCE_DIR}/examples/ProgA.ewp
-          DESTINATION examples)
+  set(VARNHOLM_DOCDIR .)
+else()
+  set(VARNHOLM_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/varnholm)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${VARNHOLM_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/examples/ProgA.eww ${PROJECT_SOURCE_DIR}/examples/ProgA.ewp
+        DESTINATION ${VARNHOLM_DOCDIR}/examples)
+# Debug information stays in the build; users get small programs.
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "64")
     set(VARNHOLM_PACKAGE_ARCH win64)
   else()
@@ -14,17 +23,11 @@ if(WIN32)
   set(VARNHOLM_PACKAGE_FILE_NAME "varnholm-${PROJECT_VERSION}-${VARNHOLM_PACKAGE_ARCH}")
   set(CPACK_PACKAGE_FILE_NAME ${VARNHOLM_PACKAGE_FILE_NAME})
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-  # Debug information stays in the build; users get small programs.
-  set(CPACK_STRIP_FILES ON)
 endif()
 if(UNIX AND NOT APPLE)
   # For Debian and Ubuntu: varnholm_VERSION_ARCH.deb, its dependencies taken
   # from the programs themselves by dpkg-shlibdeps.
-  set(VARNHOLM_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/varnholm)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/debian/copyright
-          DESTINATION ${VARNHOLM_DOCDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/examples/ProgA.eww ${PROJECT_SOURCE_DIR}/examples/ProgA.ewp
-          DESTINATION ${VARNHOLM_DOCDIR}/examples)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${VARNHOLM_DOCDIR})
   configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog ${CMAKE_BINARY_DIR}/debian/changelog @ONLY)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/debian/changelog.gz
                      COMMAND gzip -9nf -k ${CMAKE_BINARY_DIR}/debian/changelog
@@ -35,7 +38,6 @@ if(UNIX AND NOT APPLE)
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-  set(CPACK_STRIP_FILES ON)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Varnholm developers <varnholm@example.org>")
   set(CPACK_DEBIAN_PACKAGE_SECTION devel)

@@ -27,25 +27,11 @@ int ScreenPixelsPerInch()
     return pixelsPerInch > 0 ? pixelsPerInch : kDesignPixelsPerInch;
 }
 
-void RegisterWindowClass(HINSTANCE instance, WNDPROC windowProc)
-{
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = windowProc;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = ::LoadIconA(instance, MAKEINTRESOURCEA(1));
-    windowClass.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kWindowClass;
-    ::RegisterClassExA(&windowClass);  // fails harmlessly when already registered
-}
-
 }  // namespace
 
 TForm1::TForm1(HINSTANCE instance, HWND owner) : instance_(instance), pixelsPerInch_(ScreenPixelsPerInch())
 {
-    RegisterWindowClass(instance_, &WindowProc);
+    RegisterWindowClass(instance_, kWindowClass, &WindowProc);
     // The stored place is kept as it is; the size follows the resolution.
     const StoredRect& frame = kForm1.rect;
     handle_ = ::CreateWindowExA(0, kWindowClass, kForm1.text, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, frame.left,

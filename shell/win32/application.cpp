@@ -60,20 +60,27 @@ private:
 
 }  // namespace
 
+void RegisterWindowClass(HINSTANCE instance, const char* name, WNDPROC windowProc)
+{
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = ::LoadIconA(instance, MAKEINTRESOURCEA(1));  // the program's own icon
+    windowClass.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = name;
+    ::RegisterClassExA(&windowClass);  // fails harmlessly when already registered
+}
+
 TApplication::TApplication(HINSTANCE instance) : instance_(instance)
 {
     // The title's letters are those of the system's code page.
     std::setlocale(LC_CTYPE, "");
     title_ = varnholm::shell::ApplicationTitle(ExecutablePath());
 
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = &WindowProc;
-    windowClass.hInstance = instance_;
-    windowClass.hIcon = ::LoadIconA(instance_, MAKEINTRESOURCEA(1));
-    windowClass.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = kWindowClass;
-    ::RegisterClassExA(&windowClass);  // fails harmlessly when already registered
+    RegisterWindowClass(instance_, kWindowClass, &WindowProc);
 
     // A visible window of no size: it is never seen, but the task bar shows
     // it, with the title, while the main window's caption stays its own.

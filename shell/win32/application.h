@@ -52,5 +52,9 @@ private:
     std::string title_;
 };
 
+// Registers a window class of the program's: its icon, the arrow cursor, the
+// face colour of dialogs. Registering one twice is harmless.
+void RegisterWindowClass(HINSTANCE instance, const char* name, WNDPROC windowProc);
+
 // The one application object, once start-up has made it.
 extern TApplication* Application;
