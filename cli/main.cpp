@@ -7,19 +7,22 @@
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "in_out_error.h"
 #include "os_file.h"
 #include "project_generation.h"
+
+#ifdef _WIN32
+#include "code_page.h"
+#endif
 
 namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     CLI::App app{
         "Derives PROJECT-NAME.eww and PROJECT-NAME.ewp from the templates ProgA.eww and ProgA.ewp\n"
@@ -70,3 +73,31 @@ int main(int argc, char** argv)
     }
     return 0;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows hands the command line over as Unicode. Each argument goes into the
+// code page exactly, or the run stops: the system's own narrow arguments
+// would carry look-alikes of the characters it cannot hold.
+int wmain(int argc, wchar_t** wideArgv)
+{
+    std::vector<std::string> args;
+    args.emplace_back("varnholm-cli");  // the program's own path plays no part
+    for (int i = 1; i < argc; ++i) {
+        try {
+            args.push_back(varnholm::ToCodePageExactly(
+                wideArgv[i], i == argc - 1 ? "The project name" : "Argument " + std::to_string(i)));
+        } catch (const varnholm::Exception& e) {
+            std::cerr << "varnholm-cli: " << e.what() << '\n';
+            return kExitFailure;
+        }
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return Main(argc, argv.data());
+}
+#else
+int main(int argc, char** argv) { return Main(argc, argv); }
+#endif

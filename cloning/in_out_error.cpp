@@ -35,6 +35,18 @@ EOutputsSameFile::EOutputsSameFile(const std::string& firstOutput, const std::st
 {
 }
 
+EDeviceName::EDeviceName(const std::string& outputName, const std::string& device)
+    : Exception("The output file " + outputName + " would be the device " + device +
+                " of Windows, not a file; choose another project name")
+{
+}
+
+ENotInCodePage::ENotInCodePage(const std::string& subject, unsigned codePage)
+    : Exception(subject + " holds characters that this system's code page (" + std::to_string(codePage) +
+                ") cannot hold exactly; choose another name")
+{
+}
+
 ELineTooLong::ELineTooLong(const std::string& fileName)
     : Exception("A line of " + fileName + " is too long to hold in memory")
 {

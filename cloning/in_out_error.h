@@ -53,6 +53,23 @@ public:
     EOutputsSameFile(const std::string& firstOutput, const std::string& secondOutput);
 };
 
+// Raised before anything is touched when the system would open a device in
+// place of an output file (NUL.eww, com1.x.eww on Windows), so that the bytes
+// would vanish, or a port would be opened, while the user waits for files.
+class EDeviceName : public Exception {
+public:
+    EDeviceName(const std::string& outputName, const std::string& device);
+};
+
+// Raised when the project name holds characters that the system's code page
+// cannot hold exactly: any stand-in the system chose would give the files
+// another name than the one typed, or put them in another folder.
+class ENotInCodePage : public Exception {
+public:
+    // subject: what holds the characters ("The project name").
+    ENotInCodePage(const std::string& subject, unsigned codePage);
+};
+
 // Raised when one line of a template needs more memory than can be had.
 class ELineTooLong : public Exception {
 public:

@@ -1,5 +1,6 @@
-// What every platform shares: names with a NUL byte are refused before any
-// system sees them, the directory-entry comparison, and the test hooks.
+// What every platform shares: names with a NUL byte, and names the system
+// would take for something other than a file, are refused before any system
+// call sees them; the directory-entry comparison; the test hooks.
 #include <filesystem>
 #include <system_error>
 
@@ -14,6 +15,15 @@ namespace {
 // system, so no platform ever sees one.
 bool HasNul(const std::string& name) { return name.find('\0') != std::string::npos; }
 
+std::int32_t NameError(const std::string& name)
+{
+    return HasNul(name) ? win_error::kInvalidName : platform::NameError(name);
+}
+
+// Neither a name that is no file's nor a device is ever opened, not even
+// just to look at it: opening a port can block.
+bool MayBeLookedAt(const std::string& name) { return NameError(name) == 0 && platform::DeviceName(name).empty(); }
+
 std::int32_t Opened(std::int32_t code)
 {
     if (code == 0) fault::HandleOpened();
@@ -25,7 +35,7 @@ std::int32_t Opened(std::int32_t code)
 std::int32_t CreateEmpty(const std::string& name)
 {
     if (const std::int32_t code = fault::Injected("CreateEmpty")) return code;
-    if (HasNul(name)) return win_error::kInvalidName;
+    if (const std::int32_t code = NameError(name)) return code;
     FileHandle file = kNoFile;
     if (const std::int32_t code = Opened(platform::CreateEmpty(name, file))) return code;
     // Through the same close as every other handle, so that its failure is
@@ -36,14 +46,14 @@ std::int32_t CreateEmpty(const std::string& name)
 std::int32_t OpenForReading(const std::string& name, FileHandle& file)
 {
     if (const std::int32_t code = fault::Injected("OpenForReading")) return code;
-    if (HasNul(name)) return win_error::kInvalidName;
+    if (const std::int32_t code = NameError(name)) return code;
     return Opened(platform::OpenForReading(name, file));
 }
 
 std::int32_t OpenForAppending(const std::string& name, FileHandle& file)
 {
     if (const std::int32_t code = fault::Injected("OpenForAppending")) return code;
-    if (HasNul(name)) return win_error::kInvalidName;
+    if (const std::int32_t code = NameError(name)) return code;
     return Opened(platform::OpenForAppending(name, file));
 }
 
@@ -70,7 +80,7 @@ std::int32_t Close(FileHandle file)
 
 bool SameFile(const std::string& first, const std::string& second)
 {
-    return !HasNul(first) && !HasNul(second) && platform::SameFile(first, second);
+    return MayBeLookedAt(first) && MayBeLookedAt(second) && platform::SameFile(first, second);
 }
 
 namespace {
@@ -106,5 +116,7 @@ bool SameEntry(const std::string& first, const std::string& second)
 }
 
 std::string NativeName(const std::string& name) { return platform::NativeName(name); }
+
+std::string DeviceName(const std::string& name) { return HasNul(name) ? std::string() : platform::DeviceName(name); }
 
 }  // namespace varnholm::os

@@ -44,8 +44,14 @@ inline constexpr FileHandle kNoFile = -1;
 
 // No call here ever waits for another program: a pipe, a socket or a device
 // that would block is refused (code 5) instead of opened. A template must be
-// a regular file; an output may also be a device (a disk-full test writes to
-// /dev/full), never a pipe or a socket, whose bytes would be lost.
+// a regular file. On POSIX an output may also be a device (a disk-full test
+// writes to /dev/full), never a pipe or a socket, whose bytes would be lost;
+// on Windows an output must be a file on a disk, since a name there can
+// reach a port or the console without the user ever meaning one.
+//
+// On Windows a colon anywhere but after a drive letter names a hidden stream
+// of a file: every call below refuses such a name with code 123, before the
+// system sees it.
 
 // Creates the file, or cuts an existing one to length 0, and closes it again.
 // A file that another program holds open is left untouched (code 32).
@@ -76,6 +82,12 @@ bool SameFile(const std::string& first, const std::string& second);
 // exists: the same directory and the same file name as this system compares
 // names (regardless of letter case on Windows).
 bool SameEntry(const std::string& first, const std::string& second);
+
+// The device this system opens in place of a file of that name, such as
+// "NUL" for nul.x.eww on Windows, or empty when the name is a file's. Always
+// empty on POSIX, where a device is a file in /dev. The names that open
+// devices are never opened by SameFile either, so looking never reaches one.
+std::string DeviceName(const std::string& name);
 
 // The name as this system spells it: on POSIX every backslash becomes a
 // slash, so that names and directories take the same separators everywhere.

@@ -244,6 +244,9 @@ std::int32_t Write(FileHandle file, const char* data, std::size_t size)
             if (errno == EINTR) continue;
             return Fail({});
         }
+        // A write that takes nothing would be tried again forever; a device
+        // that does so has no room, as Windows says of it too.
+        if (n == 0) return win_error::kDiskFull;
         data += n;
         size -= static_cast<std::size_t>(n);
     }
@@ -269,6 +272,11 @@ bool SameFile(const std::string& first, const std::string& second)
 // POSIX file systems compare names byte for byte. (One mounted to ignore
 // case is still caught by SameFile wherever the file exists.)
 bool SameName(const std::string& first, const std::string& second) { return first == second; }
+
+// Every name is a file's on POSIX: a device is a file in /dev, and a colon
+// is an ordinary character.
+std::int32_t NameError(const std::string&) { return 0; }
+std::string DeviceName(const std::string&) { return {}; }
 
 std::string NativeName(const std::string& name)
 {

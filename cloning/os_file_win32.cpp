@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-#include "in_out_error.h"
 #include "os_platform.h"
+#include "windows_names.h"
 
 namespace varnholm::os::platform {
 namespace {
@@ -30,24 +30,29 @@ private:
     HANDLE handle_;
 };
 
-// What a file may be, by the role it plays: a template only a file on a
-// disk; an output also a character device (NUL), never a pipe, whose bytes
-// would be lost.
-enum class Role { kTemplate, kOutput };
+// Templates and outputs alike must be files on a disk: bytes written to NUL
+// vanish while the user is told of success, and a port or the console is
+// nothing a project file belongs in.
+bool IsDiskFile(HANDLE handle) { return ::GetFileType(handle) == FILE_TYPE_DISK; }
 
-bool Allowed(HANDLE handle, Role role)
+// The name as the system's wide calls see it, for the name rules.
+std::u16string Wide(const std::string& text)
 {
-    const DWORD type = ::GetFileType(handle);
-    return type == FILE_TYPE_DISK || (role == Role::kOutput && type == FILE_TYPE_CHAR);
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0) ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
+    return std::u16string(wide.begin(), wide.end());
 }
 
 // Others may read a file that is open here, but nobody may write it.
-std::int32_t OpenShared(const std::string& name, DWORD access, DWORD disposition, Role role, HANDLE& handle)
+std::int32_t OpenShared(const std::string& name, DWORD access, DWORD disposition, HANDLE& handle)
 {
     handle = ::CreateFileA(name.c_str(), access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
     if (handle == INVALID_HANDLE_VALUE) return LastError();
-    if (!Allowed(handle, role)) {
+    if (!IsDiskFile(handle)) {
         ::CloseHandle(handle);
         handle = INVALID_HANDLE_VALUE;
         return win_error::kAccessDenied;
@@ -63,7 +68,7 @@ std::int32_t CreateEmpty(const std::string& name, FileHandle& file)
     // CREATE_ALWAYS cuts an existing file only when the share modes of those
     // holding it allow the open at all.
     if (const std::int32_t code =
-            OpenShared(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, Role::kOutput, handle)) {
+            OpenShared(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, handle)) {
         return code;
     }
     file = reinterpret_cast<FileHandle>(handle);
@@ -73,7 +78,7 @@ std::int32_t CreateEmpty(const std::string& name, FileHandle& file)
 std::int32_t OpenForReading(const std::string& name, FileHandle& file)
 {
     HANDLE handle = INVALID_HANDLE_VALUE;
-    if (const std::int32_t code = OpenShared(name, GENERIC_READ, OPEN_EXISTING, Role::kTemplate, handle)) return code;
+    if (const std::int32_t code = OpenShared(name, GENERIC_READ, OPEN_EXISTING, handle)) return code;
     file = reinterpret_cast<FileHandle>(handle);
     return 0;
 }
@@ -81,7 +86,7 @@ std::int32_t OpenForReading(const std::string& name, FileHandle& file)
 std::int32_t OpenForAppending(const std::string& name, FileHandle& file)
 {
     HANDLE handle = INVALID_HANDLE_VALUE;
-    if (const std::int32_t code = OpenShared(name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, Role::kOutput, handle)) {
+    if (const std::int32_t code = OpenShared(name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, handle)) {
         return code;
     }
     if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_END)) {
@@ -148,6 +153,23 @@ bool SameName(const std::string& first, const std::string& second)
     const std::wstring b = wide(second);
     return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
            CSTR_EQUAL;
+}
+
+std::int32_t NameError(const std::string& name)
+{
+    return windows_names::HasStreamColon(Wide(name)) ? win_error::kInvalidName : 0;
+}
+
+std::string DeviceName(const std::string& name)
+{
+    const std::u16string device16 = windows_names::DeviceName(Wide(name));
+    const std::wstring device(device16.begin(), device16.end());
+    // In the code page's own bytes, like the name it came from.
+    std::string narrow(device.size() * 2, '\0');
+    const int length = ::WideCharToMultiByte(CP_ACP, 0, device.data(), static_cast<int>(device.size()), narrow.data(),
+                                             static_cast<int>(narrow.size()), nullptr, nullptr);
+    narrow.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+    return narrow;
 }
 
 // Both separators are separators already.

@@ -19,5 +19,9 @@ bool SameFile(const std::string& first, const std::string& second);
 // each, name one directory entry as this system compares names.
 bool SameName(const std::string& first, const std::string& second);
 std::string NativeName(const std::string& name);
+// 0, or the code that refuses a name this system would not take for a file
+// of its own (123 for a stream of a file on Windows).
+std::int32_t NameError(const std::string& name);
+std::string DeviceName(const std::string& name);
 
 }  // namespace varnholm::os::platform

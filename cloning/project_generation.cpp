@@ -15,10 +15,14 @@ bool OneFile(const std::string& first, const std::string& second)
 }
 
 // Creating an output empties it, so an output that is one of the templates
-// would destroy that template before it is read.
-void RefuseTemplateOverwrite(std::initializer_list<std::string> outputs,
-                             std::initializer_list<std::string> templates)
+// would destroy that template before it is read. An output the system would
+// take for a device is refused first, before anything looks at it.
+void RefuseUnsafeOutputs(std::initializer_list<std::string> outputs, std::initializer_list<std::string> templates)
 {
+    for (const std::string& output : outputs) {
+        const std::string device = os::DeviceName(output);
+        if (!device.empty()) throw EDeviceName(output, device);
+    }
     for (const std::string& output : outputs) {
         for (const std::string& templateName : templates) {
             if (OneFile(output, templateName)) throw ETemplateOverwrite(templateName, output);
@@ -40,17 +44,14 @@ void WriteWithNameInserted(LineWriter& writer, std::string_view line, std::strin
     writer.WriteLine(line);
 }
 
-}  // namespace
-
-void CloneTemplate(const std::string& templateName, const std::string& outputName,
-                   const std::string& projectName, std::span<const std::string_view> markers)
+// Copies from a template that is open already to the output, which is made
+// (or cut) only now.
+void CopyWithNameInserted(LineReader& reader, const std::string& outputName, const std::string& projectName,
+                          std::span<const std::string_view> markers)
 {
-    RefuseTemplateOverwrite({outputName}, {templateName});
     LineWriter::CreateEmpty(outputName);
     LineWriter writer;
     writer.OpenForAppend(outputName);
-    LineReader reader;
-    reader.Open(templateName);
     std::string line;
     while (!reader.AtEnd()) {
         reader.ReadLine(line);
@@ -60,18 +61,38 @@ void CloneTemplate(const std::string& templateName, const std::string& outputNam
     writer.Close();
 }
 
+}  // namespace
+
+// The template is opened first: when it is missing or cannot be read, the
+// output, and whatever the user had under its name, stays as it was.
+void CloneTemplate(const std::string& templateName, const std::string& outputName,
+                   const std::string& projectName, std::span<const std::string_view> markers)
+{
+    RefuseUnsafeOutputs({outputName}, {templateName});
+    LineReader reader;
+    reader.Open(templateName);
+    CopyWithNameInserted(reader, outputName, projectName, markers);
+}
+
 std::string GenerateProjectFiles(const std::string& projectName)
 {
     const std::string workspaceTemplate(kWorkspaceTemplate);
     const std::string projectTemplate(kProjectTemplate);
     const std::string workspaceOutput = projectName + std::string(kWorkspaceSuffix);
     const std::string projectOutput = projectName + std::string(kProjectSuffix);
-    RefuseTemplateOverwrite({workspaceOutput, projectOutput}, {workspaceTemplate, projectTemplate});
+    RefuseUnsafeOutputs({workspaceOutput, projectOutput}, {workspaceTemplate, projectTemplate});
     // Otherwise the project file would silently replace the workspace file.
     if (OneFile(workspaceOutput, projectOutput)) throw EOutputsSameFile(workspaceOutput, projectOutput);
 
-    CloneTemplate(workspaceTemplate, workspaceOutput, projectName, kWorkspaceMarkers);
-    CloneTemplate(projectTemplate, projectOutput, projectName, kProjectMarkers);
+    // Both templates are open, and so known to be there and readable, before
+    // any output is made or cut: a missing one changes no file at all. Held
+    // open, they also cannot be changed by others while the outputs are made.
+    LineReader workspaceReader;
+    workspaceReader.Open(workspaceTemplate);
+    LineReader projectReader;
+    projectReader.Open(projectTemplate);
+    CopyWithNameInserted(workspaceReader, workspaceOutput, projectName, kWorkspaceMarkers);
+    CopyWithNameInserted(projectReader, projectOutput, projectName, kProjectMarkers);
     return projectName + std::string(kSuccessSuffix);
 }
 

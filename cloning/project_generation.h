@@ -18,14 +18,17 @@ inline constexpr std::string_view kWorkspaceMarkers[] = {".ewp"};
 inline constexpr std::string_view kProjectMarkers[] = {".d79", ".a79", ".sim", ".bin"};
 
 // Runs the workspace phase, then the project phase, and returns the success
-// message. Throws EInOutError at the first failed file operation; before any
-// file is touched, ETemplateOverwrite when an output would be one of the
-// templates and EOutputsSameFile when the two outputs would be one file.
+// message. Before any file is touched: EDeviceName when an output would be a
+// device (Windows), ETemplateOverwrite when an output would be one of the
+// templates, EOutputsSameFile when the two outputs would be one file, and
+// EInOutError when a template cannot be opened. After that, EInOutError at
+// the first failed file operation.
 std::string GenerateProjectFiles(const std::string& projectName);
 
 // Copies one template to one output file line by line. In each line the
 // project name goes in front of the first occurrence of the first marker (in
-// list order) that the line contains.
+// list order) that the line contains. The template is opened before the
+// output is made, so a missing template leaves the output as it was.
 void CloneTemplate(const std::string& templateName, const std::string& outputName,
                    const std::string& projectName, std::span<const std::string_view> markers);
 

@@ -36,8 +36,8 @@ std::string LowerCase(std::string_view text)
     return lowered;
 }
 
-// The length in bytes of the first character, at least 1.
-std::size_t FirstCharacterLength(std::string_view text)
+// The length in bytes of the character at the start of text, at least 1.
+std::size_t CharacterLength(std::string_view text)
 {
     std::mbstate_t state{};
     const std::size_t used = std::mbrtowc(nullptr, text.data(), text.size(), &state);
@@ -48,11 +48,25 @@ std::size_t FirstCharacterLength(std::string_view text)
 
 std::string ApplicationTitle(std::string_view executablePath)
 {
-    const std::size_t slash = executablePath.find_last_of("/\\");
-    std::string_view name = slash == std::string_view::npos ? executablePath : executablePath.substr(slash + 1);
-    name = name.substr(0, name.find('.'));
+    // Walked character by character: in a double-byte code page (932 and
+    // others) the second byte of a character can be that of a backslash.
+    std::size_t nameStart = 0;
+    std::size_t nameEnd = std::string_view::npos;
+    for (std::size_t at = 0; at < executablePath.size();) {
+        const std::size_t length = CharacterLength(executablePath.substr(at));
+        const char c = executablePath[at];
+        if (length == 1 && (c == '/' || c == '\\')) {
+            nameStart = at + 1;
+            nameEnd = std::string_view::npos;
+        } else if (length == 1 && c == '.' && nameEnd == std::string_view::npos) {
+            nameEnd = at;
+        }
+        at += length;
+    }
+    const std::string_view name = executablePath.substr(
+        nameStart, nameEnd == std::string_view::npos ? std::string_view::npos : nameEnd - nameStart);
     if (name.empty()) return {};
-    const std::size_t first = FirstCharacterLength(name);
+    const std::size_t first = CharacterLength(name);
     return std::string(name.substr(0, first)) + LowerCase(name.substr(first));
 }
 

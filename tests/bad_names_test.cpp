@@ -81,6 +81,11 @@ TEST_F(BadNamesTest, NamesThatCannotBeFilesFailClearly)
 #ifdef _WIN32
         // Windows allows no control characters in file names.
         {"tab and escape", "a\tb\x1b", 123},
+        // A colon that is no drive letter's would write into a hidden
+        // stream: of a new empty file, or of the template itself.
+        {"a stream of a file", "Motor:", 123},
+        {"a stream of the template", "ProgA.eww:", 123},
+        {"a named stream", "Motor:hidden", 123},
 #endif
     };
     for (const auto& c : cases) {
@@ -94,6 +99,39 @@ TEST_F(BadNamesTest, NamesThatCannotBeFilesFailClearly)
         }
         EXPECT_EQ(Tree(), before) << c.what;
     }
+}
+
+// Windows opens a device for these names, whatever follows them: the bytes
+// would vanish (NUL) or go to a port or the console. Elsewhere they are
+// ordinary file names.
+TEST_F(BadNamesTest, NamesOfWindowsDevices)
+{
+    const struct {
+        std::string name;
+        std::string device;
+    } cases[] = {
+        {"NUL", "NUL"}, {"nul", "NUL"}, {"Nul.x", "NUL"}, {"NUL ", "NUL"},  {"NUL.", "NUL"},
+        {"CON", "CON"}, {"AUX", "AUX"}, {"COM1", "COM1"}, {"LPT1", "LPT1"}, {"conin$", "CONIN$"},
+    };
+    for (const auto& c : cases) {
+        const std::set<std::string> before = Tree();
+#ifdef _WIN32
+        try {
+            GenerateProjectFiles(c.name);
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const EDeviceName& e) {
+            EXPECT_EQ(e.Message(), "The output file " + c.name + ".eww would be the device " + c.device +
+                                       " of Windows, not a file; choose another project name");
+        }
+        EXPECT_EQ(Tree(), before) << c.name;
+#else
+        EXPECT_EQ(GenerateProjectFiles(c.name), c.name + ".eww and .ewp files generated");
+        EXPECT_EQ(test::ReadBytes(c.name + ".eww"), "w" + c.name + ".ewp\r\n") << c.name;
+        fs::remove(c.name + ".eww");
+        fs::remove(c.name + ".ewp");
+#endif
+    }
+    EXPECT_EQ(test::ReadBytes("ProgA.eww"), "w.ewp\r\n");
 }
 
 }  // namespace

@@ -79,6 +79,12 @@ TEST_F(FaultInjectionTest, EveryFailingCallIsReportedAndLeavesTheFilesSound)
             EXPECT_EQ(test::ReadBytes("ProgA.eww"), kWorkspaceTemplate) << where;
             EXPECT_EQ(test::ReadBytes("ProgA.ewp"), projectTemplate) << where;
 
+            if (names[n - 1] == "OpenForReading") {
+                // Both templates are opened before any output is made.
+                EXPECT_FALSE(fs::exists("Motor.eww")) << where;
+                EXPECT_FALSE(fs::exists("Motor.ewp")) << where;
+                continue;
+            }
             const bool workspacePhase = failedFile == "ProgA.eww" || failedFile == "Motor.eww";
             const std::string failedOutputName = workspacePhase ? "Motor.eww" : "Motor.ewp";
             const std::string& correct = workspacePhase ? kWorkspaceOutput : projectOutput;
@@ -90,7 +96,7 @@ TEST_F(FaultInjectionTest, EveryFailingCallIsReportedAndLeavesTheFilesSound)
             const std::optional<std::string> left = test::ReadBytes(failedOutputName);
             if (names[n - 1] == "CreateEmpty") {
                 EXPECT_FALSE(left.has_value()) << where;
-            } else if (names[n - 1] == "OpenForReading" || names[n - 1] == "OpenForAppending") {
+            } else if (names[n - 1] == "OpenForAppending") {
                 EXPECT_EQ(left, "") << where;
             } else if (names[n - 1] == "Write") {
                 // The buffer loads written before the failed one stay on disk.
@@ -111,21 +117,22 @@ TEST_F(FaultInjectionTest, EveryFailingCallIsReportedAndLeavesTheFilesSound)
     }
 }
 
-// Each phase makes its output, opens it and then the template, and at the
-// end closes the template first, then writes the output's last buffer load
-// and closes it: a phase fails on its output only once the template is
-// released.
-TEST_F(FaultInjectionTest, EachPhaseClosesTheTemplateBeforeTheOutput)
+// Both templates are opened first. Then each phase makes its output and
+// opens it, and at the end closes the template first, then writes the
+// output's last buffer load and closes it: a phase fails on its output only
+// once the template is released.
+TEST_F(FaultInjectionTest, TemplatesAreOpenedFirstAndEachPhaseClosesTheTemplateBeforeTheOutput)
 {
     test::WriteBytes("ProgA.eww", "w.ewp\r\n");
     test::WriteBytes("ProgA.ewp", "p.sim\r\n");
     os::fault::StartCounting();
     GenerateProjectFiles("Motor");
-    const std::vector<std::string> phase = {"CreateEmpty", "Close", "OpenForAppending", "OpenForReading", "Read",
-                                            "Read", "Close", "Write", "Close"};
-    std::vector<std::string> both = phase;
-    both.insert(both.end(), phase.begin(), phase.end());
-    EXPECT_EQ(os::fault::CallNames(), both);
+    const std::vector<std::string> phase = {"CreateEmpty", "Close", "OpenForAppending", "Read",
+                                            "Read",        "Close", "Write",            "Close"};
+    std::vector<std::string> all = {"OpenForReading", "OpenForReading"};
+    all.insert(all.end(), phase.begin(), phase.end());
+    all.insert(all.end(), phase.begin(), phase.end());
+    EXPECT_EQ(os::fault::CallNames(), all);
 }
 
 }  // namespace

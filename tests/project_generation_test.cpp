@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <vector>
 #include <string>
@@ -16,6 +17,17 @@ namespace fs = std::filesystem;
 
 const std::string kWorkspace = "[workspace]\r\nproject = base\\ProgA.ewp\r\nend\r\n";
 const std::string kProject = "[project]\r\nprogram = out\\ProgA.d79\r\nimages = ProgA.sim ProgA.bin\r\nend\r\n";
+
+// Every file of the working directory with its bytes.
+std::map<std::string, std::string> Contents()
+{
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        contents[name] = entry.is_regular_file() ? test::ReadBytes(name).value_or("") : "(not a file)";
+    }
+    return contents;
+}
 
 std::set<std::string> Listing()
 {
@@ -128,37 +140,51 @@ TEST_F(GenerationTest, MissingDirectoryIsAnInvalidFilename)
     EXPECT_FALSE(fs::exists("nodir"));
 }
 
-TEST_F(GenerationTest, MissingWorkspaceTemplateLeavesAnEmptyWorkspaceAndTheProjectUntouched)
+// Both templates are opened before any output is made: a missing one, or one
+// that cannot be read, changes no file, whatever the user had under the
+// outputs' names.
+TEST_F(GenerationTest, ATemplateThatCannotBeOpenedChangesNoFile)
 {
-    test::WriteBytes("ProgA.ewp", kProject);
-    test::WriteBytes("Motor.eww", "previous workspace");
-    test::WriteBytes("Motor.ewp", "previous project");
-    const EInOutError error = GenerateFailing("Motor");
-    EXPECT_EQ(error.ErrorCode(), 2);
-    EXPECT_EQ(error.Message(), "File not found");
-    EXPECT_EQ(error.FileName(), "ProgA.eww");
-    EXPECT_EQ(test::ReadBytes("Motor.eww"), "");
-    EXPECT_EQ(test::ReadBytes("Motor.ewp"), "previous project");
+    const struct {
+        const char* what;
+        bool workspaceTemplate;
+        bool projectTemplate;
+        const char* failingTemplate;
+    } templates[] = {
+        {"both templates missing", false, false, "ProgA.eww"},
+        {"the workspace template missing", false, true, "ProgA.eww"},
+        {"the project template missing", true, false, "ProgA.ewp"},
+    };
+    for (const auto& t : templates) {
+        for (const bool outputsExist : {false, true}) {
+            const std::string where = std::string(t.what) + (outputsExist ? ", outputs there" : ", no outputs");
+            for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+            if (t.workspaceTemplate) test::WriteBytes("ProgA.eww", kWorkspace);
+            if (t.projectTemplate) test::WriteBytes("ProgA.ewp", kProject);
+            if (outputsExist) {
+                test::WriteBytes("Motor.eww", "the user's workspace");
+                test::WriteBytes("Motor.ewp", "the user's project");
+            }
+            const std::map<std::string, std::string> before = Contents();
+            const EInOutError error = GenerateFailing("Motor");
+            EXPECT_EQ(error.ErrorCode(), 2) << where;
+            EXPECT_EQ(error.Message(), "File not found") << where;
+            EXPECT_EQ(error.FileName(), t.failingTemplate) << where;
+            EXPECT_EQ(Contents(), before) << where;
+        }
+    }
 }
 
-TEST_F(GenerationTest, MissingProjectTemplateLeavesACompleteWorkspaceAndAnEmptyProject)
-{
-    test::WriteBytes("ProgA.eww", "a.ewp\r\n");
-    const EInOutError error = GenerateFailing("Motor");
-    EXPECT_EQ(error.ErrorCode(), 2);
-    EXPECT_EQ(error.FileName(), "ProgA.ewp");
-    EXPECT_EQ(test::ReadBytes("Motor.eww"), "aMotor.ewp\r\n");
-    EXPECT_EQ(test::ReadBytes("Motor.ewp"), "");
-}
-
-TEST_F(GenerationTest, TemplateThatIsADirectoryIsAccessDenied)
+TEST_F(GenerationTest, TemplateThatIsADirectoryIsAccessDeniedAndChangesNoFile)
 {
     fs::create_directory("ProgA.eww");
     test::WriteBytes("ProgA.ewp", kProject);
+    test::WriteBytes("Motor.ewp", "the user's project");
     const EInOutError error = GenerateFailing("Motor");
     EXPECT_EQ(error.ErrorCode(), 5);
     EXPECT_EQ(error.Message(), "File access denied");
-    EXPECT_EQ(test::ReadBytes("Motor.eww"), "");
+    EXPECT_FALSE(fs::exists("Motor.eww"));
+    EXPECT_EQ(test::ReadBytes("Motor.ewp"), "the user's project");
 }
 
 TEST_F(GenerationTest, RefusesANameWhoseOutputIsItsOwnTemplate)

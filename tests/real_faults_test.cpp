@@ -90,8 +90,9 @@ TEST_F(RealFaultTest, FileSizeLimit)
 TEST_F(RealFaultTest, TooManyOpenFiles)
 {
     const int code = InChild([] {
-        // Leave exactly one free descriptor: enough for the writer's two
-        // opens one after the other, none for the reader.
+        // Leave exactly one free descriptor: enough for the workspace
+        // template, none for the project template, which is opened before
+        // any output is made.
         int firstFree = 0;
         while (::fcntl(firstFree, F_GETFD) != -1) ++firstFree;
         int secondFree = firstFree + 1;
@@ -101,7 +102,7 @@ TEST_F(RealFaultTest, TooManyOpenFiles)
         return GenerateCode("Motor");
     });
     EXPECT_EQ(code, 4);
-    EXPECT_EQ(test::ReadBytes("Motor.eww"), "");
+    EXPECT_FALSE(fs::exists("Motor.eww"));
     EXPECT_EQ(InOutErrorMessage(4), "Too many open files");
 }
 

@@ -105,7 +105,7 @@ TEST_F(SpecialFileTest, TemplatesThatAreNoPlainFileAreRefused)
         fs::remove("Motor.eww");
         const Made kept = c.make();
         EXPECT_EQ(GenerateCodeWithin("Motor"), 5) << c.what;
-        EXPECT_EQ(test::ReadBytes("Motor.eww"), "") << c.what << ": the output is made empty first";
+        EXPECT_FALSE(fs::exists("Motor.eww")) << c.what << ": no output is made";
         EXPECT_FALSE(fs::exists("Motor.ewp")) << c.what << ": the project phase must not run";
     }
 }

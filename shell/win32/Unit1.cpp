@@ -1,9 +1,11 @@
 #include "Unit1.h"
 
 #include <string>
+#include <utility>
 
 #include "Unit1_layout.h"
 #include "application.h"
+#include "code_page.h"
 #include "project_generation.h"
 
 TForm1* Form1 = nullptr;
@@ -16,6 +18,9 @@ constexpr char kWindowClass[] = "TForm1";
 // Not IDOK or IDCANCEL: those are what Enter and Esc send to a form.
 constexpr int kButton1Id = 101;
 constexpr int kEdit1Id = 102;
+constexpr DWORD kChildStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+
+HMENU ControlId(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
 int Scaled(int pixels, int pixelsPerInch) { return ::MulDiv(pixels, pixelsPerInch, kDesignPixelsPerInch); }
 
@@ -49,20 +54,20 @@ void TForm1::CreateControls()
     font_.reset(::CreateFontA(-::MulDiv(kFontPoints, pixelsPerInch_, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                               DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                               DEFAULT_PITCH | FF_DONTCARE, kFontFace));
-    const auto create = [this](DWORD exStyle, const char* windowClass, const StoredControl& control, DWORD style,
-                               int id) {
-        const StoredRect& r = control.rect;
-        const HWND child = ::CreateWindowExA(
-            exStyle, windowClass, control.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style,
-            Scaled(r.left, pixelsPerInch_), Scaled(r.top, pixelsPerInch_), Scaled(r.width, pixelsPerInch_),
-            Scaled(r.height, pixelsPerInch_), handle_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,
-            nullptr);
-        ::SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-        return child;
-    };
     // Creation order is tab order.
-    Button1 = create(0, "BUTTON", kButton1, BS_PUSHBUTTON, kButton1Id);
-    Edit1 = create(WS_EX_CLIENTEDGE, "EDIT", kEdit1, ES_LEFT | ES_AUTOHSCROLL, kEdit1Id);
+    Button1 = ::CreateWindowExA(0, "BUTTON", kButton1.text, kChildStyle | BS_PUSHBUTTON, 0, 0, 0, 0, handle_,
+                                ControlId(kButton1Id), instance_, nullptr);
+    // A wide field keeps every character as typed; the name is turned into
+    // the code page, or refused, only when the button is pressed.
+    const std::wstring editText(kEdit1.text, kEdit1.text + std::char_traits<char>::length(kEdit1.text));
+    Edit1 = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", editText.c_str(), kChildStyle | ES_LEFT | ES_AUTOHSCROLL, 0,
+                              0, 0, 0, handle_, ControlId(kEdit1Id), instance_, nullptr);
+    for (const auto& [control, stored] : {std::pair{Button1, &kButton1}, std::pair{Edit1, &kEdit1}}) {
+        const StoredRect& r = stored->rect;
+        ::MoveWindow(control, Scaled(r.left, pixelsPerInch_), Scaled(r.top, pixelsPerInch_),
+                     Scaled(r.width, pixelsPerInch_), Scaled(r.height, pixelsPerInch_), FALSE);
+        ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    }
     ::SendMessageA(Edit1, EM_SETLIMITTEXT, 0, 0);  // no limit on the name's length but the system's
     // The focus frame is shown from the start, not only after the first key.
     ::SendMessageA(handle_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
@@ -76,16 +81,16 @@ void TForm1::Show()
 
 bool TForm1::IsDialogMessage(MSG& message)
 {
-    return handle_ != nullptr && ::IsDialogMessageA(handle_, &message);
+    return handle_ != nullptr && ::IsDialogMessageW(handle_, &message);
 }
 
 void TForm1::Button1Click()
 {
-    // The name as the field holds it in the system's code page, byte for byte.
-    const int length = ::GetWindowTextLengthA(Edit1);
-    std::string projectName(static_cast<std::size_t>(length) + 1, '\0');
-    projectName.resize(static_cast<std::size_t>(::GetWindowTextA(Edit1, projectName.data(), length + 1)));
-    Application->ShowMessage(varnholm::GenerateProjectFiles(projectName));
+    // The name as typed, then in the system's code page, exactly or not at all.
+    const int length = ::GetWindowTextLengthW(Edit1);
+    std::wstring typed(static_cast<std::size_t>(length) + 1, L'\0');
+    typed.resize(static_cast<std::size_t>(::GetWindowTextW(Edit1, typed.data(), length + 1)));
+    Application->ShowMessage(varnholm::GenerateProjectFiles(varnholm::ToCodePageExactly(typed)));
 }
 
 void TForm1::OnActivate(WPARAM wParam)

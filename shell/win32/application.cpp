@@ -125,25 +125,27 @@ LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT message, WPARAM wPar
     return ::DefWindowProcA(window, message, wParam, lParam);
 }
 
+// The loop runs on the wide calls, so that a character typed into the name
+// field reaches it as the user typed it, whatever the code page holds.
 void TApplication::Dispatch(MSG& message)
 {
     if (Form1 != nullptr && Form1->IsDialogMessage(message)) return;
     ::TranslateMessage(&message);
-    ::DispatchMessageA(&message);
+    ::DispatchMessageW(&message);
 }
 
 int TApplication::Run()
 {
     MSG message{};
     BOOL got = 0;
-    while ((got = ::GetMessageA(&message, nullptr, 0, 0)) > 0) Dispatch(message);
+    while ((got = ::GetMessageW(&message, nullptr, 0, 0)) > 0) Dispatch(message);
     return got == 0 ? static_cast<int>(message.wParam) : 1;  // -1: the loop itself failed
 }
 
 void TApplication::ProcessMessages()
 {
     MSG message{};
-    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
             ::PostQuitMessage(static_cast<int>(message.wParam));  // leave it for the loop that owns it
             return;
@@ -174,14 +176,5 @@ void TApplication::ShowException(std::exception_ptr exception) noexcept
         // Not even the text could be made (out of memory): say so in words
         // that need no memory of their own.
         ::MessageBoxA(handle_, "Out of memory.", nullptr, MB_OK | MB_ICONSTOP | MB_TASKMODAL);
-    }
-}
-
-void TApplication::RunGuarded(const std::function<void()>& handler) noexcept
-{
-    try {
-        handler();
-    } catch (...) {
-        ShowException(std::current_exception());
     }
 }

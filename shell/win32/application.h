@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <exception>
-#include <functional>
 #include <string>
 
 class TApplication {
@@ -40,8 +39,17 @@ public:
     // error box's full stop, in the error box. Never throws.
     void ShowException(std::exception_ptr exception) noexcept;
     // Runs an event handler so that no exception unwinds through a window
-    // procedure; whatever it throws goes to ShowException.
-    void RunGuarded(const std::function<void()>& handler) noexcept;
+    // procedure; whatever it throws goes to ShowException. Takes the handler
+    // as it is: wrapping it first could allocate, and fail, outside the try.
+    template <typename Handler>
+    void RunGuarded(Handler&& handler) noexcept
+    {
+        try {
+            handler();
+        } catch (...) {
+            ShowException(std::current_exception());
+        }
+    }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

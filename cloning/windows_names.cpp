@@ -1,0 +1,78 @@
+#include "windows_names.h"
+
+#include <array>
+
+namespace varnholm::windows_names {
+namespace {
+
+constexpr char16_t kSuperscriptOne = u'\u00B9';
+constexpr char16_t kSuperscriptTwo = u'\u00B2';
+constexpr char16_t kSuperscriptThree = u'\u00B3';
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+
+// Length of a drive prefix the path starts with ("C:" or "\\?\C:"), or 0.
+std::size_t DrivePrefixLength(std::u16string_view path)
+{
+    // The long-path form hands the rest to the system untouched.
+    for (const std::u16string_view prefix : {std::u16string_view(u"\\\\?\\"), std::u16string_view(u"\\\\.\\")}) {
+        if (path.substr(0, prefix.size()) == prefix) {
+            const std::u16string_view rest = path.substr(prefix.size());
+            return rest.size() >= 2 && IsAsciiLetter(rest[0]) && rest[1] == u':' ? prefix.size() + 2 : 0;
+        }
+    }
+    return path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == u':' ? 2 : 0;
+}
+
+bool EqualsIgnoringAsciiCase(std::u16string_view text, std::u16string_view upper)
+{
+    if (text.size() != upper.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (AsciiUpper(text[i]) != upper[i]) return false;
+    }
+    return true;
+}
+
+bool IsPortDigit(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || c == kSuperscriptOne || c == kSuperscriptTwo || c == kSuperscriptThree;
+}
+
+}  // namespace
+
+std::u16string DeviceName(std::u16string_view path)
+{
+    std::size_t start = DrivePrefixLength(path);
+    for (std::size_t i = start; i < path.size(); ++i) {
+        if (IsSeparator(path[i])) start = i + 1;
+    }
+    std::u16string_view base = path.substr(start);
+    base = base.substr(0, base.find(u'.'));
+    // A stream or a device's own colon ends the name as well ("CON:").
+    base = base.substr(0, base.find(u':'));
+    while (!base.empty() && base.back() == u' ') base.remove_suffix(1);
+
+    static constexpr std::array<std::u16string_view, 6> kNames = {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$",
+                                                                   u"CONOUT$"};
+    for (const std::u16string_view name : kNames) {
+        if (EqualsIgnoringAsciiCase(base, name)) return std::u16string(name);
+    }
+    if (base.size() == 4 && IsPortDigit(base[3]) &&
+        (EqualsIgnoringAsciiCase(base.substr(0, 3), u"COM") || EqualsIgnoringAsciiCase(base.substr(0, 3), u"LPT"))) {
+        std::u16string device(base);
+        for (char16_t& c : device) c = AsciiUpper(c);
+        return device;
+    }
+    return {};
+}
+
+bool HasStreamColon(std::u16string_view path)
+{
+    return path.find(u':', DrivePrefixLength(path)) != std::u16string_view::npos;
+}
+
+}  // namespace varnholm::windows_names

@@ -1,0 +1,24 @@
+// The rules by which Windows takes a name for something other than a file:
+// a device (NUL, COM1, ...) or a stream inside a file (Motor:x). They are
+// plain text rules, kept here apart from any system call so that every build
+// can test them; only the Windows side of the file layer applies them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace varnholm::windows_names {
+
+// The device Windows opens in place of a file for this path ("NUL" for
+// sub\nul.x.eww), in capitals, or empty when the path names a file. Windows
+// takes the last component for a device when what stands before its first
+// dot, less trailing spaces, is CON, PRN, AUX, NUL, COM0-COM9, LPT0-LPT9 (also
+// with a superscript 1, 2 or 3), CONIN$ or CONOUT$, in any letter case.
+std::u16string DeviceName(std::u16string_view path);
+
+// True when a colon stands anywhere but right after a drive letter at the
+// start (C:\work or \\?\C:\work): Windows would take the rest for a stream of
+// a file, hidden from every file listing.
+bool HasStreamColon(std::u16string_view path);
+
+}  // namespace varnholm::windows_names
