@@ -7,6 +7,7 @@
 #include <string>
 
 #include "in_out_error.h"
+#include "os_file.h"
 #include "project_generation.h"
 #include "scratch_directory.h"
 
@@ -133,6 +134,20 @@ TEST_F(BadNamesTest, NamesOfWindowsDevices)
     }
     EXPECT_EQ(test::ReadBytes("ProgA.eww"), "w.ewp\r\n");
 }
+
+#ifdef _WIN32
+// Below the name rules, the file layer itself writes only to files on a
+// disk: whatever way a name reaches a device, nothing is written to it.
+TEST_F(BadNamesTest, TheFileLayerOnWindowsOpensNoDeviceAsAnOutput)
+{
+    for (const std::string& name : {std::string("NUL"), std::string("\\\\.\\NUL")}) {
+        EXPECT_EQ(os::CreateEmpty(name), os::win_error::kAccessDenied) << name;
+        os::UniqueFile file;
+        EXPECT_EQ(os::OpenForAppending(name, *file.Receive()), os::win_error::kAccessDenied) << name;
+        EXPECT_FALSE(file.IsOpen()) << name;
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace varnholm

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,32 @@ Outcome RunCli(const std::vector<std::string>& args)
                     AsUnixText(test::ReadBytes((capture / "err").string()).value_or(""))};
     fs::remove_all(capture);
     return outcome;
+}
+
+#ifdef _WIN32
+// The same with the arguments as Unicode, as Windows hands them to a program
+// started from a console or a script.
+Outcome RunCliWide(const std::vector<std::wstring>& args)
+{
+    const fs::path capture = fs::current_path() / "capture";
+    fs::create_directories(capture);
+    std::wstring command = L"\"" + fs::path(CliPath()).wstring() + L"\"";
+    for (const auto& arg : args) command += L" \"" + arg + L"\"";
+    command += L" >\"" + (capture / "out").wstring() + L"\" 2>\"" + (capture / "err").wstring() + L"\"";
+    const int exitCode = ::_wsystem((L"\"" + command + L"\"").c_str());
+    Outcome outcome{exitCode, AsUnixText(test::ReadBytes((capture / "out").string()).value_or("")),
+                    AsUnixText(test::ReadBytes((capture / "err").string()).value_or(""))};
+    fs::remove_all(capture);
+    return outcome;
+}
+#endif
+
+// The names in the working directory, recursively.
+[[maybe_unused]] std::set<std::string> Listing()
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(".")) names.insert(entry.path().generic_string());
+    return names;
 }
 
 class CliTest : public test::InScratchDirectory {
@@ -210,6 +237,50 @@ TEST_F(CliTest, HelpAndVersionSucceed)
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("varnholm-cli ", 0), 0u) << version.out;
 }
+
+#ifdef _WIN32
+// Names Windows would take for a device or a stream, and names the code page
+// cannot hold: refused with a clear message, and the folder stays as it was.
+TEST_F(CliTest, WindowsNamesThatAreNoFileNamesAreRefusedAndTouchNothing)
+{
+    if (::GetACP() != 1252) GTEST_SKIP() << "written for code page 1252, this system has " << ::GetACP();
+    PutTemplates();
+    fs::create_directory("sub");
+    const std::string notHeld =
+        "varnholm-cli: The project name holds characters that this system's code page (1252) cannot hold "
+        "exactly; choose another name\n";
+    const struct {
+        std::wstring name;
+        std::string err;
+    } cases[] = {
+        {L"NUL", "varnholm-cli: The output file NUL.eww would be the device NUL of Windows, not a file; "
+                 "choose another project name\n"},
+        {L"com1", "varnholm-cli: The output file com1.eww would be the device COM1 of Windows, not a file; "
+                  "choose another project name\n"},
+        {L"Lpt1.x", "varnholm-cli: The output file Lpt1.x.eww would be the device LPT1 of Windows, not a file; "
+                    "choose another project name\n"},
+        {L"Motor:", "varnholm-cli: Motor:.eww: I/O error 123\n"},
+        {L"ProgA.eww:", "varnholm-cli: ProgA.eww:.eww: I/O error 123\n"},
+        {L"\u0141\u00F3d\u017A", notHeld},   // Łódź: Ł and ź are not in code page 1252
+        {L"sub\uFF3CMotor", notHeld},        // a full-width backslash, which best fit makes a real one
+        {L"sub\uFF0FMotor", notHeld},        // a full-width slash
+    };
+    const std::set<std::string> before = Listing();
+    for (const auto& c : cases) {
+        const Outcome outcome = RunCliWide({c.name});
+        EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(Listing(), before) << outcome.err;
+    }
+    EXPECT_EQ(test::ReadBytes("ProgA.eww"), "w.ewp\r\n");
+
+    // What the code page does hold goes in as its bytes.
+    const Outcome held = RunCliWide({L"Caf\u00E9"});
+    EXPECT_EQ(held.exitCode, 0) << held.err;
+    EXPECT_EQ(test::ReadBytes("Caf\xE9.eww"), "wCaf\xE9.ewp\r\n");
+}
+#endif
 
 }  // namespace
 }  // namespace varnholm

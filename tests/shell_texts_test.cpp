@@ -52,6 +52,31 @@ TEST(ApplicationTitle, LowersLettersOfTheLocale)
     std::setlocale(LC_CTYPE, previous.c_str());
 }
 
+// In a double-byte code page a character's second byte may be that of a
+// backslash: the name is found with the code page's own rules, not byte by
+// byte.
+TEST(ApplicationTitle, SecondBytesOfDoubleByteCharactersAreNoSeparators)
+{
+    const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+#ifdef _WIN32
+    const char* const locale = ".932";
+#else
+    const char* const locale = "ja_JP.SJIS";
+#endif
+    if (std::setlocale(LC_CTYPE, locale) == nullptr) GTEST_SKIP() << "no Shift JIS locale here";
+    // 表 is 0x95 0x5C and ソ 0x83 0x5C in code page 932.
+    const struct {
+        const char* path;
+        const char* title;
+    } cases[] = {
+        {"C:\\Tools\\" "\x95\x5C" ".EXE", "\x95\x5C"},
+        {"C:\\" "\x83\x5C" "\\" "\x95\x5C" "AB.exe", "\x95\x5C" "ab"},
+        {"C:\\x\\" "\x83\x5C" "Z.y.exe", "\x83\x5C" "z"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ApplicationTitle(c.path), c.title) << c.path;
+    std::setlocale(LC_CTYPE, previous.c_str());
+}
+
 TEST(ErrorBoxText, AddsAFullStopAfterCharactersThatSortAfterIt)
 {
     const struct {

@@ -6,6 +6,9 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <new>
+#include <set>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,7 +17,21 @@
 
 #include "Unit1.h"
 #include "application.h"
+#include "program.h"
 #include "scratch_directory.h"
+
+// This test program's own operator new: it can fail one chosen allocation,
+// as a system out of memory would.
+namespace {
+long allocationsUntilFailure = 0;  // 0: none fails
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (allocationsUntilFailure > 0 && --allocationsUntilFailure == 0) throw std::bad_alloc();
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
 
 namespace {
 
@@ -153,6 +170,14 @@ void PressKey(WORD key, bool shift = false)
     add(key, KEYEVENTF_KEYUP);
     if (shift) add(VK_SHIFT, KEYEVENTF_KEYUP);
     ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// The names in the working directory, recursively.
+std::set<std::string> Listing()
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(".")) names.insert(entry.path().generic_string());
+    return names;
 }
 
 // Watches for a message box while it is armed; when one is up and has the
@@ -423,7 +448,7 @@ TEST_F(Win32WindowTest, AFailureShowsTheErrorBoxAndTheWindowGoesOn)
     EXPECT_EQ(error.owner, application_->Handle()) << "owned by the application";
     EXPECT_FALSE(error.mainWindowEnabled) << "the other windows are disabled meanwhile";
     EXPECT_TRUE(error.closedByKey);
-    EXPECT_EQ(ReadBytes("Motor.eww"), "") << "created empty before the template was opened";
+    EXPECT_FALSE(fs::exists("Motor.eww")) << "no output is made while a template is missing";
     EXPECT_FALSE(fs::exists("Motor.ewp")) << "the project phase must not run";
     EXPECT_TRUE(::IsWindowEnabled(Form().Handle()));
     EXPECT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == Form().Handle(); })) << "active again";
@@ -447,6 +472,11 @@ TEST_F(Win32WindowTest, EveryKindOfFailureEndsInTheErrorBox)
         {"nodir\\Motor", "Invalid filename."},
         {"a<b", "I/O error 123."},
         {"ProgA", "The output file ProgA.eww is the template ProgA.eww itself; choose another project name."},
+        {"NUL", "The output file NUL.eww would be the device NUL of Windows, not a file; choose another project name."},
+        {"com1.x", "The output file com1.x.eww would be the device COM1 of Windows, not a file; choose another project "
+                   "name."},
+        {"Motor:", "I/O error 123."},
+        {"ProgA.eww:", "I/O error 123."},
     };
     for (const auto& c : cases) {
         SetName(c.name);
@@ -468,6 +498,80 @@ TEST_F(Win32WindowTest, NameIsTakenAsTypedInTheSystemCodePage)
     const SeenBox box = WithBox([&] { PressKey(VK_SPACE); });
     EXPECT_EQ(box.text, name + ".eww and .ewp files generated");
     EXPECT_EQ(ReadBytes(name + ".eww"), "w" + name + ".ewp\r\n");
+}
+
+// Typed as Unicode: a name the code page holds goes in as the code page's
+// bytes; one it cannot hold is refused, never replaced by look-alikes.
+TEST_F(Win32WindowTest, UnicodeNamesGoInExactlyOrNotAtAll)
+{
+    if (::GetACP() != 1252) GTEST_SKIP() << "written for code page 1252, this system has " << ::GetACP();
+    fs::create_directory("sub");
+    const std::set<std::string> before = Listing();
+    for (const std::wstring& name : {std::wstring(L"\u0141\u00F3d\u017A"), std::wstring(L"sub\uFF3CMotor"),
+                                    std::wstring(L"sub\uFF0FMotor")}) {
+        ::SetWindowTextW(Form().Edit1, name.c_str());
+        Focus(Form().Button1);
+        const SeenBox box = WithBox([&] { PressKey(VK_SPACE); });
+        EXPECT_EQ(box.text, "The project name holds characters that this system's code page (1252) cannot hold "
+                            "exactly; choose another name.");
+        EXPECT_TRUE(box.stopIcon);
+        EXPECT_EQ(Listing(), before);
+    }
+    ::SetWindowTextW(Form().Edit1, L"Caf\u00E9");
+    Focus(Form().Button1);
+    const SeenBox success = WithBox([&] { PressKey(VK_SPACE); });
+    EXPECT_EQ(success.text, "Caf\xE9.eww and .ewp files generated");
+    EXPECT_EQ(ReadBytes("Caf\xE9.eww"), "wCaf\xE9.ewp\r\n");
+}
+
+// Out of memory while a message is handled ends in the error box, and the
+// window goes on: the guard around the handler allocates nothing itself.
+TEST_F(Win32WindowTest, AnAllocationFailureInAHandlerEndsInTheErrorBox)
+{
+    SetName("Motor");
+    BoxWatcher watcher;
+    allocationsUntilFailure = 1;
+    ::SendMessageA(Form().Handle(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(Form().Button1), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(Form().Button1));
+    allocationsUntilFailure = 0;
+    EXPECT_TRUE(watcher.Seen().shown);
+    EXPECT_EQ(watcher.Seen().text, "std::bad_alloc.");
+    EXPECT_TRUE(watcher.Seen().stopIcon);
+    EXPECT_TRUE(::IsWindow(Form().Handle()));
+    EXPECT_FALSE(fs::exists("Motor.eww"));
+}
+
+// Refuses to make any window of its class.
+LRESULT CALLBACK RefuseCreation(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return message == WM_NCCREATE ? FALSE : ::DefWindowProcA(window, message, wParam, lParam);
+}
+
+// When the main window cannot be made, the program says so and ends, rather
+// than running a loop that no window could ever end.
+TEST(Win32StartTest, AMainWindowThatCannotBeMadeEndsInTheErrorBoxAndExitCodeOne)
+{
+    varnholm::test::ScratchDirectory scratch;
+    const HINSTANCE instance = ::GetModuleHandleA(nullptr);
+    // The main window's class is taken already, by one that makes no window.
+    WNDCLASSEXA refusing{};
+    refusing.cbSize = sizeof refusing;
+    refusing.lpfnWndProc = &RefuseCreation;
+    refusing.hInstance = instance;
+    refusing.lpszClassName = "TForm1";
+    ASSERT_NE(::RegisterClassExA(&refusing), 0);
+    int exitCode = -1;
+    SeenBox seen;
+    {
+        const BoxWatcher watcher;
+        exitCode = RunVarnholm(instance);
+        seen = watcher.Seen();
+    }
+    ::UnregisterClassA("TForm1", instance);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.text.rfind("The main window could not be created", 0), 0u) << seen.text;
+    EXPECT_TRUE(seen.stopIcon);
 }
 
 // The real program, started as a user starts it.
