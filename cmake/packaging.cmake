@@ -1,13 +1,21 @@
 # Packages made by cpack: for Windows one zip per architecture, for Debian
-# and Ubuntu a .deb. Both carry the README and the sample templates: the zip
-# at its top and in examples/ (so unpacking it into a folder of templates
-# overwrites none of them), the .deb in its documentation folder.
+# and Ubuntu a .deb. Both carry a README, the licence and the sample
+# templates: the zip at its top and in examples/ (so unpacking it into a
+# folder of templates overwrites none of them), the .deb in its
+# documentation folder.
 if(WIN32)
   set(VARNHOLM_DOCDIR .)
 else()
   set(VARNHOLM_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/varnholm)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${VARNHOLM_DOCDIR})
+if(WIN32)
+  # Windows users get a text of their own, first thing in the folder, and
+  # the licence under a name Windows opens with a double-click.
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/windows/README.txt DESTINATION ${VARNHOLM_DOCDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${VARNHOLM_DOCDIR} RENAME LICENSE.txt)
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${VARNHOLM_DOCDIR})
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/examples/ProgA.eww ${PROJECT_SOURCE_DIR}/examples/ProgA.ewp
         DESTINATION ${VARNHOLM_DOCDIR}/examples)
 # Debug information stays in the build; users get small programs.
