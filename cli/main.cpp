@@ -11,7 +11,9 @@
 
 #include "in_out_error.h"
 #include "os_file.h"
+#include "preview_printer.h"
 #include "project_generation.h"
+#include "project_preview.h"
 
 #ifdef _WIN32
 #include "code_page.h"
@@ -38,8 +40,19 @@ int Main(int argc, char** argv)
                    "Name inserted into the file names and lines, used exactly as given "
                    "(may be empty; put -- before a name that starts with -)")
         ->required();
+    bool dryRun = false;
+    bool noClobber = false;
+    // No short forms: -n means opposite things to cp and to rsync.
+    app.add_flag("--dry-run", dryRun,
+                 "Make every check a run makes, then print the files it would write (and whether each "
+                 "replaces one) and, as FILE:LINE: TEXT, each template line that would get the name; "
+                 "create, cut or write no file");
+    app.add_flag("--no-clobber", noClobber,
+                 "Replace no file: when PROJECT-NAME.eww or PROJECT-NAME.ewp exists, stop before "
+                 "anything is touched");
     app.set_version_flag("--version", "varnholm-cli " VARNHOLM_VERSION);
-    app.footer("Exit status: 0 on success, 1 when a file operation fails, 2 on a usage error.");
+    app.footer("Exit status: 0 on success, 1 when a file operation fails or --no-clobber finds an output, "
+               "2 on a usage error. A --dry-run that would fail fails the same way, touching nothing.");
 
     try {
         app.parse(argc, argv);
@@ -59,7 +72,14 @@ int Main(int argc, char** argv)
     }
 
     try {
-        std::cout << varnholm::GenerateProjectFiles(projectName) << '\n' << std::flush;
+        const varnholm::Existing existing = noClobber ? varnholm::Existing::kKeep : varnholm::Existing::kReplace;
+        if (dryRun) {
+            varnholm::cli::PreviewPrinter printer(std::cout);
+            varnholm::PreviewProjectFiles(projectName, existing, printer);
+            std::cout << std::flush;
+        } else {
+            std::cout << varnholm::GenerateProjectFiles(projectName, existing) << '\n' << std::flush;
+        }
     } catch (const varnholm::EInOutError& e) {
         std::cerr << "varnholm-cli: " << e.FileName() << ": " << e.Message() << '\n';
         return kExitFailure;

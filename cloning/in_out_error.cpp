@@ -47,6 +47,11 @@ ENotInCodePage::ENotInCodePage(const std::string& subject, unsigned codePage)
 {
 }
 
+EOutputExists::EOutputExists(const std::string& outputName)
+    : Exception("The output file " + outputName + " exists already and is kept as it is")
+{
+}
+
 ELineTooLong::ELineTooLong(const std::string& fileName)
     : Exception("A line of " + fileName + " is too long to hold in memory")
 {

@@ -70,6 +70,13 @@ public:
     ENotInCodePage(const std::string& subject, unsigned codePage);
 };
 
+// Raised before anything is touched when an output is there already and the
+// run was asked to keep existing files.
+class EOutputExists : public Exception {
+public:
+    explicit EOutputExists(const std::string& outputName);
+};
+
 // Raised when one line of a template needs more memory than can be had.
 class ELineTooLong : public Exception {
 public:

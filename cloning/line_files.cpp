@@ -114,6 +114,11 @@ void LineWriter::CreateEmpty(const std::string& name)
     Check(os::CreateEmpty(name), name);
 }
 
+void LineWriter::CreateNew(const std::string& name)
+{
+    Check(os::CreateNew(name), name);
+}
+
 void LineWriter::OpenForAppend(const std::string& name)
 {
     Close();

@@ -65,6 +65,9 @@ public:
     // Creates the file, or cuts an existing one to length 0, and closes it.
     static void CreateEmpty(const std::string& name);
 
+    // Creates the file, which must not exist yet (code 80), and closes it.
+    static void CreateNew(const std::string& name);
+
     // Opens an existing file for writing at its end; a missing one fails
     // with code 2.
     void OpenForAppend(const std::string& name);

@@ -11,4 +11,7 @@ namespace varnholm::os::posix {
 // between "file not found" and "path not found" for ENOENT.
 std::int32_t WindowsErrorFromErrno(int err, const std::string& nativeName);
 
+// The directory a native name lies in ("." for a bare name).
+std::string ParentDirectory(const std::string& nativeName);
+
 }  // namespace varnholm::os::posix

@@ -43,6 +43,23 @@ std::int32_t CreateEmpty(const std::string& name)
     return Close(file);
 }
 
+std::int32_t CreateNew(const std::string& name)
+{
+    if (const std::int32_t code = fault::Injected("CreateNew")) return code;
+    if (const std::int32_t code = NameError(name)) return code;
+    FileHandle file = kNoFile;
+    if (const std::int32_t code = Opened(platform::CreateNew(name, file))) return code;
+    return Close(file);
+}
+
+std::int32_t ProbeOutput(const std::string& name, bool& exists)
+{
+    exists = false;
+    if (const std::int32_t code = fault::Injected("ProbeOutput")) return code;
+    if (const std::int32_t code = NameError(name)) return code;
+    return platform::ProbeOutput(name, exists);
+}
+
 std::int32_t OpenForReading(const std::string& name, FileHandle& file)
 {
     if (const std::int32_t code = fault::Injected("OpenForReading")) return code;

@@ -57,6 +57,18 @@ inline constexpr FileHandle kNoFile = -1;
 // A file that another program holds open is left untouched (code 32).
 std::int32_t CreateEmpty(const std::string& name);
 
+// Creates a file that must not exist yet and closes it again: an existing
+// entry of that name, even a link to nothing, is left alone (code 80).
+std::int32_t CreateNew(const std::string& name);
+
+// Finds out what CreateEmpty and OpenForAppending would meet, without
+// creating, cutting or writing anything: 0, or the code they would fail with
+// where it can be known beforehand (a name no file may have, a missing
+// directory, a file another program holds or that may not be written,
+// something other than a file). `exists` tells whether a file of that name
+// is there now, which the run would replace.
+std::int32_t ProbeOutput(const std::string& name, bool& exists);
+
 // Opens an existing file for reading; others may read it but not write it.
 std::int32_t OpenForReading(const std::string& name, FileHandle& file);
 

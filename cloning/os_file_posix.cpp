@@ -30,6 +30,8 @@ bool IsDirectory(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+}  // namespace
+
 std::string ParentDirectory(const std::string& nativeName)
 {
     const std::size_t slash = nativeName.find_last_of('/');
@@ -37,8 +39,6 @@ std::string ParentDirectory(const std::string& nativeName)
     if (slash == 0) return "/";
     return nativeName.substr(0, slash);
 }
-
-}  // namespace
 
 std::int32_t WindowsErrorFromErrno(int err, const std::string& nativeName)
 {
@@ -81,7 +81,7 @@ std::int32_t WindowsErrorFromErrno(int err, const std::string& nativeName)
         // executable. Windows calls both a sharing violation.
         return win_error::kSharingViolation;
     case EEXIST:
-        // Not asked for by any call here; kept for completeness.
+        // A file that must be new exists already.
         return win_error::kFileExists;
     case EINVAL:
         // The file system does not support the operation on this file.
@@ -206,6 +206,38 @@ std::int32_t CreateEmpty(const std::string& name, FileHandle& file)
     const std::int32_t code = OpenLocked(name, O_RDWR | O_CREAT, Role::kOutput, F_WRLCK, /*truncate=*/true, fd);
     if (code == 0) file = fd;
     return code;
+}
+
+std::int32_t CreateNew(const std::string& name, FileHandle& file)
+{
+    int fd = -1;
+    // O_EXCL: an entry of that name, even a link, makes the open fail.
+    const std::int32_t code =
+        OpenLocked(name, O_RDWR | O_CREAT | O_EXCL, Role::kOutput, F_WRLCK, /*truncate=*/false, fd);
+    if (code == 0) file = fd;
+    return code;
+}
+
+std::int32_t ProbeOutput(const std::string& name, bool& exists)
+{
+    const std::string nativeName = NativeName(name);
+    struct stat st {};
+    if (::lstat(nativeName.c_str(), &st) != 0) {
+        const std::int32_t code = Fail(nativeName);
+        if (code != win_error::kFileNotFound) return code;
+        // The run would make the file in its directory.
+        const std::string directory = posix::ParentDirectory(nativeName);
+        return ::access(directory.c_str(), W_OK | X_OK) == 0 ? 0 : Fail(directory);
+    }
+    // Opened as the run opens it, without O_CREAT or a cut, and let go: the
+    // same refusals for a directory, a pipe, a held or a read-only file.
+    int fd = -1;
+    const std::int32_t code = OpenLocked(name, O_RDWR, Role::kOutput, F_WRLCK, /*truncate=*/false, fd);
+    if (code == win_error::kFileNotFound) return 0;  // a link to nothing: the run makes its target
+    if (code != 0) return code;
+    ::close(fd);
+    exists = true;
+    return 0;
 }
 
 std::int32_t OpenForReading(const std::string& name, FileHandle& file)

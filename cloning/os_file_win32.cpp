@@ -75,6 +75,30 @@ std::int32_t CreateEmpty(const std::string& name, FileHandle& file)
     return 0;
 }
 
+std::int32_t CreateNew(const std::string& name, FileHandle& file)
+{
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if (const std::int32_t code = OpenShared(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, handle)) return code;
+    file = reinterpret_cast<FileHandle>(handle);
+    return 0;
+}
+
+std::int32_t ProbeOutput(const std::string& name, bool& exists)
+{
+    if (::GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        // Not there, with its directory there: the run would make it.
+        const std::int32_t code = LastError();
+        return code == win_error::kFileNotFound ? 0 : code;
+    }
+    // Opened as the run opens it, without a cut, and let go: the same
+    // refusals for a directory, a held or a read-only file, a device.
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if (const std::int32_t code = OpenShared(name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, handle)) return code;
+    ::CloseHandle(handle);
+    exists = true;
+    return 0;
+}
+
 std::int32_t OpenForReading(const std::string& name, FileHandle& file)
 {
     HANDLE handle = INVALID_HANDLE_VALUE;

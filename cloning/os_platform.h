@@ -7,8 +7,10 @@
 
 namespace varnholm::os::platform {
 
-// Creates or cuts the file and leaves it open in `file`; os_file.cpp closes it.
+// Create and CreateNew leave the file open in `file`; os_file.cpp closes it.
 std::int32_t CreateEmpty(const std::string& name, FileHandle& file);
+std::int32_t CreateNew(const std::string& name, FileHandle& file);
+std::int32_t ProbeOutput(const std::string& name, bool& exists);
 std::int32_t OpenForReading(const std::string& name, FileHandle& file);
 std::int32_t OpenForAppending(const std::string& name, FileHandle& file);
 std::int32_t Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t& got);

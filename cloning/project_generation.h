@@ -25,6 +25,17 @@ inline constexpr std::string_view kProjectMarkers[] = {".d79", ".a79", ".sim", "
 // the first failed file operation.
 std::string GenerateProjectFiles(const std::string& projectName);
 
+// Whether a run may replace output files that are there already.
+enum class Existing {
+    kReplace,  // as the window does: existing outputs are replaced
+    kKeep,     // an output that exists stops the run before anything is touched
+};
+
+// The same, and with Existing::kKeep, throws EOutputExists before any file
+// is touched when an output is there already; each output is then made only
+// if it is still new.
+std::string GenerateProjectFiles(const std::string& projectName, Existing existing);
+
 // Copies one template to one output file line by line. In each line the
 // project name goes in front of the first occurrence of the first marker (in
 // list order) that the line contains. The template is opened before the

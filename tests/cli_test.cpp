@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -101,12 +101,15 @@ Outcome RunCliWide(const std::vector<std::wstring>& args)
 }
 #endif
 
-// The names in the working directory, recursively.
-[[maybe_unused]] std::set<std::string> Listing()
+// Every file below the working directory with its bytes, directories too.
+std::map<std::string, std::string> Snapshot()
 {
-    std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(".")) names.insert(entry.path().generic_string());
-    return names;
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(".")) {
+        const std::string name = entry.path().generic_string();
+        files[name] = entry.is_regular_file() ? test::ReadBytes(name).value_or("") : "(directory)";
+    }
+    return files;
 }
 
 class CliTest : public test::InScratchDirectory {
@@ -265,13 +268,13 @@ TEST_F(CliTest, WindowsNamesThatAreNoFileNamesAreRefusedAndTouchNothing)
         {L"sub\uFF3CMotor", notHeld},        // a full-width backslash, which best fit makes a real one
         {L"sub\uFF0FMotor", notHeld},        // a full-width slash
     };
-    const std::set<std::string> before = Listing();
+    const std::map<std::string, std::string> before = Snapshot();
     for (const auto& c : cases) {
         const Outcome outcome = RunCliWide({c.name});
         EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(outcome.err, c.err);
-        EXPECT_EQ(Listing(), before) << outcome.err;
+        EXPECT_EQ(Snapshot(), before) << outcome.err;
     }
     EXPECT_EQ(test::ReadBytes("ProgA.eww"), "w.ewp\r\n");
 
@@ -281,6 +284,110 @@ TEST_F(CliTest, WindowsNamesThatAreNoFileNamesAreRefusedAndTouchNothing)
     EXPECT_EQ(test::ReadBytes("Caf\xE9.eww"), "wCaf\xE9.ewp\r\n");
 }
 #endif
+
+// --dry-run and --no-clobber over every combination of outputs that are there
+// or not and templates that are there or not: what is printed, the exit code,
+// and the folder, which a preview and a refusal leave byte for byte as it was.
+TEST_F(CliTest, DryRunAndNoClobberOverOutputsAndTemplates)
+{
+    const std::string workspace = "[w]\r\nproject = p.ewp\r\n\x1b[31mred.ewp\r\n";
+    const std::string project = "p.sim\r\nnone\r\nq.bin p.d79\r\n";
+    const std::string preview =
+        "ProgA.eww:2: project = pMotor.ewp\n"
+        "ProgA.eww:3: \\x1b[31mredMotor.ewp\n"
+        "ProgA.ewp:1: pMotor.sim\n"
+        "ProgA.ewp:3: q.bin pMotor.d79\n";
+    const std::string generated = "Motor.eww and .ewp files generated\n";
+    const std::string missing = "varnholm-cli: ProgA.eww: File not found\n";
+    enum class Outputs { kNone, kBoth, kProjectOnly };
+    const struct {
+        std::vector<std::string> options;
+        bool templates;
+        Outputs outputs;
+        int exitCode;
+        std::string out;
+        std::string err;
+        bool untouched;
+    } cases[] = {
+        {{}, true, Outputs::kNone, 0, generated, "", false},
+        {{}, true, Outputs::kBoth, 0, generated, "", false},
+        {{}, false, Outputs::kBoth, 1, "", missing, true},
+        {{"--dry-run"}, true, Outputs::kNone, 0,
+         "would create Motor.eww from ProgA.eww\nwould create Motor.ewp from ProgA.ewp\n" + preview, "", true},
+        {{"--dry-run"}, true, Outputs::kBoth, 0,
+         "would replace Motor.eww from ProgA.eww\nwould replace Motor.ewp from ProgA.ewp\n" + preview, "", true},
+        {{"--dry-run"}, true, Outputs::kProjectOnly, 0,
+         "would create Motor.eww from ProgA.eww\nwould replace Motor.ewp from ProgA.ewp\n" + preview, "", true},
+        {{"--dry-run"}, false, Outputs::kNone, 1, "", missing, true},
+        {{"--dry-run"}, false, Outputs::kBoth, 1, "", missing, true},
+        {{"--no-clobber"}, true, Outputs::kNone, 0, generated, "", false},
+        {{"--no-clobber"}, true, Outputs::kBoth, 1, "",
+         "varnholm-cli: The output file Motor.eww exists already and is kept as it is\n", true},
+        {{"--no-clobber"}, true, Outputs::kProjectOnly, 1, "",
+         "varnholm-cli: The output file Motor.ewp exists already and is kept as it is\n", true},
+        {{"--no-clobber"}, false, Outputs::kNone, 1, "", missing, true},
+        {{"--dry-run", "--no-clobber"}, true, Outputs::kNone, 0,
+         "would create Motor.eww from ProgA.eww\nwould create Motor.ewp from ProgA.ewp\n" + preview, "", true},
+        {{"--no-clobber", "--dry-run"}, true, Outputs::kProjectOnly, 1, "",
+         "varnholm-cli: The output file Motor.ewp exists already and is kept as it is\n", true},
+        {{"--dry-run", "--no-clobber"}, false, Outputs::kBoth, 1, "", missing, true},
+    };
+    for (const auto& c : cases) {
+        std::string where;
+        for (const auto& option : c.options) where += option + " ";
+        where += std::string(c.templates ? "templates" : "no templates") +
+                 (c.outputs == Outputs::kNone ? ", no outputs" : c.outputs == Outputs::kBoth ? ", both outputs"
+                                                                                              : ", project output");
+        for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+        if (c.templates) {
+            test::WriteBytes("ProgA.eww", workspace);
+            test::WriteBytes("ProgA.ewp", project);
+        }
+        if (c.outputs == Outputs::kBoth) test::WriteBytes("Motor.eww", "the user's workspace");
+        if (c.outputs != Outputs::kNone) test::WriteBytes("Motor.ewp", "the user's project");
+        const std::map<std::string, std::string> before = Snapshot();
+        std::vector<std::string> args = c.options;
+        args.push_back("Motor");
+        const Outcome outcome = RunCli(args);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << where;
+        EXPECT_EQ(outcome.out, c.out) << where;
+        EXPECT_EQ(outcome.err, c.err) << where;
+        if (c.untouched) {
+            EXPECT_EQ(Snapshot(), before) << where;
+        } else {
+            EXPECT_EQ(test::ReadBytes("Motor.eww"), "[w]\r\nproject = pMotor.ewp\r\n\x1b[31mredMotor.ewp\r\n")
+                << where;
+        }
+    }
+}
+
+// A preview that would fail fails as the run would: the same message and
+// exit code. Unlike the run, it leaves every file as it was.
+TEST_F(CliTest, ADryRunFailsAsTheRunWouldAndTouchesNothing)
+{
+    PutTemplates();
+    fs::create_directory("Dir.eww");
+    test::WriteBytes("Held.ewp", "held");
+    LineWriter holder;
+    holder.OpenForAppend("Held.ewp");
+    std::vector<std::string> names = {"Dir", "Held", "nodir/Motor", "ProgA", std::string(300, 'n')};
+#ifdef _WIN32
+    names.insert(names.end(), {"NUL", "Motor:"});
+#endif
+    for (const std::string& name : names) {
+        const std::map<std::string, std::string> before = Snapshot();
+        const Outcome preview = RunCli({"--dry-run", "--", name});
+        EXPECT_EQ(Snapshot(), before) << name;
+        const Outcome run = RunCli({"--", name});
+        EXPECT_EQ(preview.exitCode, 1) << name;
+        EXPECT_EQ(preview.exitCode, run.exitCode) << name;
+        EXPECT_EQ(preview.err, run.err) << name;
+        EXPECT_NE(preview.err, "") << name;
+        EXPECT_EQ(preview.out, "") << name;
+        std::error_code ignored;
+        fs::remove(name + ".eww", ignored);
+    }
+}
 
 }  // namespace
 }  // namespace varnholm

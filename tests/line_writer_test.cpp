@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,30 @@ TEST_F(LineWriterTest, CreateEmptyCreatesOrCutsAndAppendKeepsWhatIsThere)
     writer.WriteLine("added");
     writer.Close();
     EXPECT_EQ(test::ReadBytes("keep.txt"), "kept\r\nadded\r\n");
+}
+
+// A file that must be new is made only where no entry of its name is,
+// whatever stands there, and what stands there is left as it was.
+TEST_F(LineWriterTest, CreateNewMakesAFileOnlyWhereNoneIs)
+{
+    LineWriter::CreateNew("new.txt");
+    EXPECT_EQ(test::ReadBytes("new.txt"), "");
+    test::WriteBytes("kept.txt", "kept");
+    std::vector<std::string> taken = {"kept.txt", "new.txt"};
+#ifndef _WIN32
+    std::filesystem::create_symlink("nowhere", "dangling.txt");  // O_CREAT alone would follow it
+    taken.push_back("dangling.txt");
+#endif
+    for (const std::string& name : taken) {
+        try {
+            LineWriter::CreateNew(name);
+            ADD_FAILURE() << name << " was made again";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.ErrorCode(), 80) << name;
+        }
+    }
+    EXPECT_EQ(test::ReadBytes("kept.txt"), "kept");
+    EXPECT_FALSE(std::filesystem::exists("nowhere"));
 }
 
 TEST_F(LineWriterTest, FailuresCarryTheirCodes)

@@ -1,0 +1,30 @@
+// What --dry-run prints: the outputs a run would write, then each template
+// line that would get the name, as FILE:LINE: TEXT.
+#pragma once
+
+#include <ostream>
+#include <string_view>
+
+#include "project_preview.h"
+
+namespace varnholm::cli {
+
+// Control bytes (below 32, and 127) as \xHH, so that no line of a template
+// can drive the terminal it is shown on; every other byte as it is.
+void WriteEscaped(std::ostream& out, std::string_view bytes);
+
+class PreviewPrinter : public PreviewListener {
+public:
+    explicit PreviewPrinter(std::ostream& out) : out_(out) {}
+
+    // "would create NAME.eww from ProgA.eww" or "would replace ...".
+    void Output(const std::string& outputName, const std::string& templateName, bool replaces) override;
+    // "ProgA.eww:12: project = NAME.ewp", the line as the output would hold it.
+    void Insertion(const std::string& templateName, std::uint64_t lineNumber, std::string_view before,
+                   std::string_view name, std::string_view after) override;
+
+private:
+    std::ostream& out_;
+};
+
+}  // namespace varnholm::cli

@@ -1,0 +1,32 @@
+// A preview of the command: every check a run makes, then what the run would
+// write, without creating, cutting or writing any file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "project_generation.h"
+
+namespace varnholm {
+
+class PreviewListener {
+public:
+    virtual ~PreviewListener() = default;
+    // An output the run would write from a template; `replaces` when a file
+    // of that name is there now. Both outputs come before any line.
+    virtual void Output(const std::string& outputName, const std::string& templateName, bool replaces) = 0;
+    // A template line that would get the name: its number (from 1, by the
+    // line rules), and the line as the output would hold it, without its
+    // line break, in three pieces.
+    virtual void Insertion(const std::string& templateName, std::uint64_t lineNumber, std::string_view before,
+                           std::string_view name, std::string_view after) = 0;
+};
+
+// Makes every check GenerateProjectFiles(projectName, existing) makes, and
+// fails as it would with the same exception, as far as a failure can be
+// known without writing (a full disk cannot); then tells the listener what
+// the run would write. Reads both templates whole, and touches no file.
+void PreviewProjectFiles(const std::string& projectName, Existing existing, PreviewListener& listener);
+
+}  // namespace varnholm
