@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 
 #include "Unit1.h"
@@ -50,14 +51,22 @@ QString Field(const QString& text, const QString& name)
 }
 
 // What X itself says of a window's outer frame, independent of Qt: the
-// geometry of the window manager's frame window, the client's parent.
+// client's place on the screen widened by the frame extents the window
+// manager announces on it (_NET_FRAME_EXTENTS: left, right, top, bottom),
+// which leave out invisible resize borders and count a frame's own border.
 QRect FrameSeenByX(WId window)
 {
-    const QString parent = Field(XWinInfo({"-tree", "-id", QString::number(window)}), "Parent window id:")
-                               .section(' ', 0, 0);
-    const QString frame = XWinInfo({"-id", parent});
-    return {Field(frame, "Absolute upper-left X:").toInt(), Field(frame, "Absolute upper-left Y:").toInt(),
-            Field(frame, "Width:").toInt(), Field(frame, "Height:").toInt()};
+    const QString client = XWinInfo({"-id", QString::number(window)});
+    QProcess xprop;
+    xprop.start("xprop", {"-id", QString::number(window), "_NET_FRAME_EXTENTS"});
+    xprop.waitForFinished(5000);
+    const QStringList extents =
+        QString::fromLocal8Bit(xprop.readAllStandardOutput()).section('=', 1).split(',', Qt::SkipEmptyParts);
+    const auto extent = [&](int i) { return extents.size() == 4 ? extents[i].trimmed().toInt() : 0; };
+    return {Field(client, "Absolute upper-left X:").toInt() - extent(0),
+            Field(client, "Absolute upper-left Y:").toInt() - extent(2),
+            Field(client, "Width:").toInt() + extent(0) + extent(1),
+            Field(client, "Height:").toInt() + extent(2) + extent(3)};
 }
 
 struct SeenBox {
@@ -143,10 +152,21 @@ protected:
 
 TEST_F(DesktopTest, OuterFrameIsTheStoredOne)
 {
-    const QRect stored(200, 108, 236, 151);
+    // The stored frame, grown only where the window manager's decorations
+    // would leave the controls less room than they need.
+    const QMargins margins = form_.windowHandle()->frameMargins();
+    const QRect controls = form_.childrenRect();
+    const QRect stored(200, 108, std::max(236, controls.right() + 1 + margins.left() + margins.right()),
+                       std::max(151, controls.bottom() + 1 + margins.top() + margins.bottom()));
     EXPECT_EQ(form_.windowHandle()->frameGeometry(), stored);
     EXPECT_EQ(FrameSeenByX(form_.winId()), stored) << "as the X server has it";
     EXPECT_FALSE(form_.windowHandle()->frameMargins().isNull()) << "the window manager drew no frame";
+    // However thick the window manager's decorations, no control is cut.
+    for (const QWidget* control : {static_cast<QWidget*>(form_.Edit1), static_cast<QWidget*>(form_.Button1)}) {
+        EXPECT_TRUE(form_.rect().contains(control->geometry()))
+            << control->objectName().toStdString() << " " << control->geometry() << " lies outside the client area "
+            << form_.rect();
+    }
 }
 
 TEST_F(DesktopTest, ButtonShowsItsFocusFromTheStart)

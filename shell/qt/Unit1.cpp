@@ -3,12 +3,20 @@
 #include <QKeyEvent>
 #include <QWindow>
 
+#include <algorithm>
+
 #include "message_boxes.h"
 #include "project_generation.h"
 
 TForm1* Form1 = nullptr;
 
 namespace {
+
+// A window manager frames and places a new window at moments no event
+// reliably marks, and some move it once more after that: for this long
+// after it is shown, the frame is brought back to its stored place.
+constexpr int kSettleIntervalMs = 50;
+constexpr int kSettleTicks = 30;
 
 // A push button outside a dialog ignores Enter; here a focused button runs
 // on Enter as it does on Space.
@@ -44,12 +52,18 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     // goes to the one place that shows it.
     connect(Button1, &QPushButton::clicked, this, [this] { RunGuarded([this] { Button1Click(); }); });
     Button1->setFocus();
+    connect(&settle_, &QTimer::timeout, this, [this] {
+        FitFrameToStoredSize();
+        if (++settleTicks_ >= kSettleTicks) settle_.stop();
+    });
 }
 
 void TForm1::ShowAtStoredPlace()
 {
     move(storedFrame_.topLeft());
     show();
+    settleTicks_ = 0;
+    settle_.start(kSettleIntervalMs);
     FitFrameToStoredSize();
 }
 
@@ -79,13 +93,23 @@ bool TForm1::event(QEvent* event)
 
 void TForm1::FitFrameToStoredSize()
 {
-    if (windowHandle() == nullptr) return;
-    const QMargins frame = windowHandle()->frameMargins();
+    QWindow* window = windowHandle();
+    if (window == nullptr) return;
+    const QMargins frame = window->frameMargins();
     // Only a new frame changes the size: a size the user chose stays.
-    if (frame == fittedTo_) return;
-    fittedTo_ = frame;
-    resize(storedFrame_.width() - frame.left() - frame.right(),
-           storedFrame_.height() - frame.top() - frame.bottom());
+    if (frame != fittedTo_) {
+        fittedTo_ = frame;
+        // A thick title bar must not cut the controls: the client keeps
+        // what they need, and the frame grows instead.
+        const QRect controls = childrenRect();
+        resize(std::max(storedFrame_.width() - frame.left() - frame.right(), controls.right() + 1),
+               std::max(storedFrame_.height() - frame.top() - frame.bottom(), controls.bottom() + 1));
+    }
+    // Some window managers once take the stored place for the client
+    // area's rather than the frame's: asked again, they put the frame there.
+    if (settle_.isActive() && !frame.isNull() && window->framePosition() != storedFrame_.topLeft()) {
+        window->setFramePosition(storedFrame_.topLeft());
+    }
 }
 
 void TForm1::Button1Click()

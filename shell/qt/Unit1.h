@@ -3,6 +3,7 @@
 // cloning library and in message_boxes.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 #include "ui_Unit1.h"
@@ -27,11 +28,15 @@ protected:
 
 private:
     // Gives the client area what the stored outer size leaves inside the
-    // frame, each time the frame's size becomes known or changes.
+    // frame, each time the frame's size becomes known or changes, but never
+    // less than the controls need; and while the window settles, holds the
+    // frame at the stored place.
     void FitFrameToStoredSize();
 
     QRect storedFrame_;
     QMargins fittedTo_{-1, -1, -1, -1};
+    QTimer settle_;
+    int settleTicks_ = 0;
 };
 
 // The one main window, once start-up has made it.

@@ -15,13 +15,19 @@ cp "$program" .hidden
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-# The outer frame: the window manager's frame window, the client's parent.
+# The outer frame: the client's place widened by the frame extents the
+# window manager announces (_NET_FRAME_EXTENTS: left, right, top, bottom).
 frame_of() {
-  local parent
-  parent=$(xwininfo -tree -id "$1" | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
-  xwininfo -id "$parent" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-                                /Width:/{w=$NF} /Height:/{h=$NF} END{print w "x" h "+" x "+" y}'
+  local extents
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+  xwininfo -id "$1" | awk -v e="${extents:-0,0,0,0}" '
+    BEGIN { split(e, x, ",") }
+    /Absolute upper-left X/{l=$NF} /Absolute upper-left Y/{t=$NF} /Width:/{w=$NF} /Height:/{h=$NF}
+    END { print w + x[1] + x[2] "x" h + x[3] + x[4] "+" l - x[1] "+" t - x[3] }'
 }
+
+# The client's height: the controls need 105 pixels of it.
+client_height() { xwininfo -id "$1" | awk '/Height:/{print $NF}'; }
 
 # The visible dialog window of process $1, once there is one.
 dialog_of() {
@@ -43,7 +49,12 @@ for case in "CLONER.EXE|Cloner" "LINKED.EXE|Linked" ".hidden|"; do
   window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pid" --name '^Varnholm$' | head -n1)
   sleep 0.5  # the window manager frames the window a moment after it appears
   frame=$(frame_of "$window")
-  [ "$frame" = "236x151+200+108" ] || fail "$name: outer frame $frame, not 236x151+200+108"
+  # A frame whose decorations leave the client too little room grows, only
+  # as far as the controls need.
+  if [ "$frame" != "236x151+200+108" ] &&
+     ! { [ "$(client_height "$window")" = 105 ] && [[ "$frame" =~ ^236x[0-9]+\+200\+108$ ]]; }; then
+    fail "$name: outer frame $frame, not 236x151+200+108"
+  fi
 
   xdotool windowactivate --sync "$window" key space
   if box=$(dialog_of "$pid"); then
@@ -58,7 +69,10 @@ for case in "CLONER.EXE|Cloner" "LINKED.EXE|Linked" ".hidden|"; do
 
   xdotool windowactivate --sync "$window" key alt+F4
   status=0
-  timeout 10 tail --pid="$pid" -f /dev/null || fail "$name: still running after its window was closed"
+  if ! timeout 10 tail --pid="$pid" -f /dev/null; then
+    fail "$name: still running after its window was closed"
+    kill "$pid"
+  fi
   wait "$pid" || status=$?
   [ "$status" -eq 0 ] || fail "$name: exit code $status"
 done

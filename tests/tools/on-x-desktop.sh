@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Runs a command on a desktop of its own: a new virtual X server (Xvfb) at
-# 96 dots per inch with a real window manager (openbox), both ended when the
-# command ends. usage: on-x-desktop.sh COMMAND [ARGUMENT...]
+# 96 dots per inch with a real window manager, both ended when the command
+# ends. usage: on-x-desktop.sh [--wm NAME] COMMAND [ARGUMENT...]
+# NAME is one of openbox (the default), xfwm4, metacity, mutter, kwin_x11,
+# icewm, fluxbox, fvwm.
 set -euo pipefail
+wm=openbox
+if [ "${1:-}" = --wm ]; then
+  wm=$2
+  shift 2
+fi
 state=$(mktemp -d)
 pids=()
 cleanup() {
@@ -12,8 +19,29 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The server picks a free display itself and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp 3>"$state/display" 2>"$state/xvfb.log" &
+# How each window manager is started: alone, with no session manager, no
+# compositor where it has one, and its settings in a home of its own.
+case "$wm" in
+  openbox) wm_command=(openbox --sm-disable) ;;
+  xfwm4) wm_command=(xfwm4 --compositor=off --sm-client-disable) ;;
+  metacity) wm_command=(metacity --sm-disable --no-composite) ;;
+  mutter) wm_command=(mutter --x11 --sm-disable) ;;
+  kwin_x11) wm_command=(kwin_x11 --no-kactivities) ;;
+  icewm) wm_command=(icewm) ;;
+  fluxbox) wm_command=(fluxbox) ;;
+  fvwm)
+    # Its built-in focus follows the pointer, which no test moves: focus on
+    # click, new windows take the focus, and Alt+F4 closes, as on the other
+    # desktops.
+    printf 'Style * ClickToFocus, FPGrabFocus, FPGrabFocusTransient\nKey F4 A M Close\n' >"$state/fvwm.config"
+    wm_command=(fvwm -f "$state/fvwm.config") ;;
+  *) echo "on-x-desktop: no window manager called $wm" >&2; exit 2 ;;
+esac
+command -v "${wm_command[0]}" >/dev/null || { echo "on-x-desktop: $wm is not installed" >&2; exit 2; }
+
+# The server picks a free display itself and writes its number to fd 3. It
+# must not reset when a client (a probe, the window manager) disconnects.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp -noreset 3>"$state/display" 2>"$state/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$state/display" ] && break; sleep 0.1; done
 [ -s "$state/display" ] || { echo "on-x-desktop: Xvfb did not start" >&2; cat "$state/xvfb.log" >&2; exit 1; }
@@ -22,21 +50,28 @@ export DISPLAY=":$(head -n1 "$state/display")"
 # The server may say its number a moment before it takes connections.
 for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
 
+# Window managers that want a session bus get one of their own.
+bus=()
+command -v dbus-run-session >/dev/null && bus=(dbus-run-session --)
+
 # A window manager announces itself on the root window once it runs; one
 # that could not start (a busy machine) is given another chance.
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 for attempt in 1 2 3; do
-  HOME=$state openbox --sm-disable 2>>"$state/openbox.log" &
-  openbox_pid=$!
-  for _ in $(seq 100); do
+  HOME=$state XDG_CONFIG_HOME=$state/config XDG_RUNTIME_DIR=$state \
+    "${bus[@]}" "${wm_command[@]}" >>"$state/wm.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 150); do
     wm_running && break
-    kill -0 "$openbox_pid" 2>/dev/null || break
+    kill -0 "$wm_pid" 2>/dev/null || break
     sleep 0.1
   done
-  wm_running && { pids+=("$openbox_pid"); break; }
-  kill "$openbox_pid" 2>/dev/null || true
+  wm_running && { pids+=("$wm_pid"); break; }
+  kill "$wm_pid" 2>/dev/null || true
 done
-wm_running || { echo "on-x-desktop: openbox did not start" >&2; cat "$state/openbox.log" >&2; exit 1; }
+wm_running || { echo "on-x-desktop: $wm did not start" >&2; cat "$state/wm.log" >&2; exit 1; }
+# Some take a moment after announcing themselves before they frame windows.
+sleep 0.5
 
 export QT_QPA_PLATFORM=xcb
 "$@"
