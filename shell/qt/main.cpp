@@ -1,6 +1,7 @@
 // Start-up: the application and its title, the main window, the event loop.
 
 #include <QApplication>
+#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,13 @@ int main(int argc, char** argv)
     const QString title = QString::fromLocal8Bit(varnholm::shell::ApplicationTitle(startedAs));
     SetBoxTitle(title);
     if (!title.isEmpty()) application.setApplicationName(title);
+    // Varnholm's own icon on the window and both boxes, and the desktop
+    // entry named, so that docks and task bars group it under its icon and
+    // name whatever the program file is called.
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128, 256}) icon.addFile(QStringLiteral(":/icons/varnholm-%1.png").arg(size));
+    QApplication::setWindowIcon(icon);
+    QGuiApplication::setDesktopFileName(QStringLiteral("varnholm"));
 
     TForm1 form;
     Form1 = &form;

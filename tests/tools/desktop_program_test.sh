@@ -56,8 +56,11 @@ for case in "CLONER.EXE|Cloner" "LINKED.EXE|Linked" ".hidden|"; do
     fail "$name: outer frame $frame, not 236x151+200+108"
   fi
 
+  has_icon() { xprop -id "$1" _NET_WM_ICON | grep -q '^_NET_WM_ICON(CARDINAL) = '; }
+  has_icon "$window" || fail "$name: the window carries no icon"
   xdotool windowactivate --sync "$window" key space
   if box=$(dialog_of "$pid"); then
+    has_icon "$box" || fail "$name: the box carries no icon"
     # What shows: a zero-width space is no caption to the eye.
     caption=$(xprop -id "$box" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p' |
               sed 's/\xe2\x80\x8b//g')
