@@ -58,7 +58,7 @@ for case in "CLONER.EXE|Cloner" "LINKED.EXE|Linked" ".hidden|"; do
 
   # Varnholm's own icon, in all its sizes: some window managers put a
   # 48-pixel one of theirs on a window that has none.
-  has_icon() { xprop -id "$1" _NET_WM_ICON | grep -q 'Icon (256 x 256)'; }
+  has_icon() { xprop -id "$1" _NET_WM_ICON | grep -q 'Icon (128 x 128)'; }
   has_icon "$window" || fail "$name: the window carries no icon"
   xdotool windowactivate --sync "$window" key space
   if box=$(dialog_of "$pid"); then
