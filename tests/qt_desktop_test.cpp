@@ -108,8 +108,11 @@ private:
         }
         if (++stillPolls_ < 25) return;  // half a second without a change
         timer_.stop();
+        // The caption as the window manager with the largest title font
+        // among the common ones draws it: icewm, 12-point bold.
         QFont bold = QApplication::font();
         bold.setBold(true);
+        bold.setPointSize(std::max(12, bold.pointSize()));
         seen_ = {true, box->windowTitle(), frame, FrameSeenByX(box->winId()),
                  QFontMetrics(bold).horizontalAdvance(box->windowTitle()), false};
         Minimize(box->winId());
@@ -193,7 +196,7 @@ TEST_F(DesktopTest, BothBoxesAreCentredWideEnoughForTheirCaptionAndCannotBeMinim
         EXPECT_NEAR(box.frame.center().x(), screenCentre.x(), 2) << which;
         EXPECT_NEAR(box.frame.center().y(), screenCentre.y(), 2) << which;
         EXPECT_EQ(box.frameSeenByX, box.frame) << which << ": Qt and X disagree on the frame";
-        EXPECT_GT(box.frame.width(), box.captionWidth + 60) << which << ": no room for the caption";
+        EXPECT_GT(box.frame.width(), box.captionWidth + 100) << which << ": no room for the caption and its buttons";
         EXPECT_TRUE(box.backAfterMinimize) << which << ": minimized away from its modal state";
     }
 }

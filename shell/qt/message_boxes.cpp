@@ -17,8 +17,13 @@ namespace {
 
 QString boxTitle;
 
-// What a title bar needs beside its caption: the buttons, an icon, margins.
-constexpr int kTitleBarExtras = 120;
+// What a title bar needs beside its caption: buttons on both sides (some
+// window managers put a menu button on the left), an icon, margins.
+constexpr int kTitleBarExtras = 160;
+// Window managers draw captions in a title font of their own, often larger
+// than the application's (icewm's is 12-point bold): the caption is given
+// room for the larger of the two.
+constexpr int kTitleFontPoints = 12;
 
 // Keeps a box centred on the screen and in view. A box reaches its final
 // size, and a window manager frames and places it, only after it is shown,
@@ -102,6 +107,7 @@ void ShowBox(QMessageBox::Icon icon, const QString& text)
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
         QFont captionFont = QApplication::font();
         captionFont.setBold(true);
+        if (captionFont.pointSizeF() < kTitleFontPoints) captionFont.setPointSizeF(kTitleFontPoints);
         const int width = QFontMetrics(captionFont).horizontalAdvance(boxTitle) + kTitleBarExtras;
         grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                       grid->columnCount());
