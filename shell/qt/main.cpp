@@ -27,6 +27,20 @@ bool DisplayMissing()
 #endif
 }
 
+// On a Wayland session that offers X11 too (XWayland), the window runs on
+// X11: there a window may place itself and its boxes, and a box cannot be
+// minimized away from the window it blocks. A platform the user chose with
+// QT_QPA_PLATFORM is kept.
+void PreferX11WhereOffered()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    const char* display = std::getenv("DISPLAY");
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr && display != nullptr && *display != '\0') {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -38,6 +52,7 @@ int main(int argc, char** argv)
                      argv[0]);
         return 1;
     }
+    PreferX11WhereOffered();
     // The program reads no arguments, and neither may the toolkit: it would
     // take options such as -qwindowgeometry or -stylesheet FILE from them.
     // The name the program was started by stays, link or not: it is the title.

@@ -48,15 +48,17 @@ protected:
     {
         switch (event->type()) {
         case QEvent::WindowStateChange:
-            if (box_->isMinimized()) {
-                QTimer::singleShot(0, box_, [box = box_] {
-                    box->setWindowState(box->windowState() & ~Qt::WindowMinimized);
-                    box->show();
-                    box->activateWindow();
-                });
-            }
+            if (box_->isMinimized()) PutBack();
             break;
         case QEvent::Show:
+            // Minimizing through the window itself (as Qt's own title bar
+            // on Wayland does) may reach the window before the widget.
+            if (QWindow* window = box_->windowHandle(); window != nullptr && !watchingWindow_) {
+                watchingWindow_ = true;
+                QObject::connect(window, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
+                    if (state == Qt::WindowMinimized) PutBack();
+                });
+            }
             settleTicks_ = 0;
             settle_.start(kSettleIntervalMs);
             Centre();
@@ -73,6 +75,22 @@ protected:
     }
 
 private:
+    void PutBack()
+    {
+        QTimer::singleShot(0, box_, [box = box_] {
+            if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+                // Wayland lets no program bring a minimized window back, nor
+                // tells it where the window went: the box is answered as its
+                // one button would be, so the window it blocked takes input.
+                box->close();
+                return;
+            }
+            box->setWindowState(box->windowState() & ~Qt::WindowMinimized);
+            box->show();
+            box->activateWindow();
+        });
+    }
+
     static constexpr int kSettleIntervalMs = 50;
     static constexpr int kSettleTicks = 20;
 
@@ -89,6 +107,7 @@ private:
     }
 
     QWidget* box_;
+    bool watchingWindow_ = false;
     QTimer settle_;
     int settleTicks_ = 0;
 };

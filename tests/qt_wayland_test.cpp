@@ -1,0 +1,65 @@
+// The Qt window's boxes on a pure Wayland session (tests/tools/on-wayland.sh
+// with no X server): a box put away through its title bar, as Qt's own
+// title bar there offers, must not leave the window blocked with nothing to
+// answer.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include "Unit1.h"
+#include "message_boxes.h"
+#include "scratch_directory.h"
+
+namespace {
+
+class WaylandTest : public varnholm::test::InScratchDirectory {};
+
+TEST_F(WaylandTest, AMinimizedBoxNeverLeavesTheWindowBlocked)
+{
+    ASSERT_TRUE(QGuiApplication::platformName().startsWith("wayland")) << QGuiApplication::platformName().toStdString();
+    varnholm::test::WriteBytes("ProgA.eww", "w.ewp\r\n");
+    varnholm::test::WriteBytes("ProgA.ewp", "p.sim\r\n");
+    TForm1 form;
+    Form1 = &form;
+    form.ShowAtStoredPlace();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (const bool failing : {false, true}) {
+        if (failing) QFile::remove("ProgA.eww");
+        bool minimized = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (minimized || box == nullptr || !box->isVisible() || box->windowHandle() == nullptr) return;
+            if (!box->windowHandle()->isExposed()) return;
+            minimized = true;
+            box->windowHandle()->setWindowStates(Qt::WindowMinimized);
+        });
+        poll.start(20);
+        // Pressing the button runs the box's own loop until the box is gone.
+        QTimer::singleShot(0, [&] { form.Button1->click(); });
+        const bool unblocked = QTest::qWaitFor(
+            [&] { return minimized && QApplication::activeModalWidget() == nullptr; }, 5000);
+        poll.stop();
+        const char* which = failing ? "error box" : "success box";
+        EXPECT_TRUE(minimized) << which << ": no box came up";
+        EXPECT_TRUE(unblocked) << which << ": the window is still blocked by a box minimized away";
+        // Whatever is still up is closed, so that the next case starts clean.
+        if (QWidget* left = QApplication::activeModalWidget()) left->close();
+        QTest::qWait(100);
+    }
+    Form1 = nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    SetBoxTitle("Varnholm");
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
