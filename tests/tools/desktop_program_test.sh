@@ -58,7 +58,14 @@ for case in "CLONER.EXE|Cloner" "LINKED.EXE|Linked" ".hidden|"; do
 
   # Varnholm's own icon, in all its sizes: some window managers put a
   # 48-pixel one of theirs on a window that has none.
-  has_icon() { xprop -id "$1" _NET_WM_ICON | grep -q 'Icon (128 x 128)'; }
+  # A slow start (a sanitizer build) may set it a moment after the window shows.
+  has_icon() {
+    for _ in $(seq 50); do
+      xprop -id "$1" _NET_WM_ICON | grep -q 'Icon (128 x 128)' && return 0
+      sleep 0.1
+    done
+    return 1
+  }
   has_icon "$window" || fail "$name: the window carries no icon"
   xdotool windowactivate --sync "$window" key space
   if box=$(dialog_of "$pid"); then
