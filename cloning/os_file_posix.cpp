@@ -16,7 +16,6 @@
 
 #include <cerrno>
 
-#include "in_out_error.h"
 #include "os_errno_posix.h"
 #include "os_platform.h"
 
@@ -161,8 +160,10 @@ std::int32_t LockWholeFile(int fd, short type, const std::string& nativeName)
     return 0;
 }
 
-// Opens and locks; on any failure the descriptor is closed again.
-std::int32_t OpenLocked(const std::string& name, int flags, Role role, short lockType, bool truncate, int& fd)
+// Opens and locks into `file`; on any failure the descriptor is closed
+// again and `file` is left as it was.
+std::int32_t OpenLocked(const std::string& name, int flags, Role role, short lockType, bool truncate,
+                        FileHandle& file)
 {
     const std::string nativeName = NativeName(name);
     const int opened = OpenRetrying(nativeName, flags | O_NONBLOCK);
@@ -194,7 +195,7 @@ std::int32_t OpenLocked(const std::string& name, int flags, Role role, short loc
         ::close(opened);
         return code;
     }
-    fd = opened;
+    file = opened;
     return 0;
 }
 
@@ -202,20 +203,13 @@ std::int32_t OpenLocked(const std::string& name, int flags, Role role, short loc
 
 std::int32_t CreateEmpty(const std::string& name, FileHandle& file)
 {
-    int fd = -1;
-    const std::int32_t code = OpenLocked(name, O_RDWR | O_CREAT, Role::kOutput, F_WRLCK, /*truncate=*/true, fd);
-    if (code == 0) file = fd;
-    return code;
+    return OpenLocked(name, O_RDWR | O_CREAT, Role::kOutput, F_WRLCK, /*truncate=*/true, file);
 }
 
 std::int32_t CreateNew(const std::string& name, FileHandle& file)
 {
-    int fd = -1;
     // O_EXCL: an entry of that name, even a link, makes the open fail.
-    const std::int32_t code =
-        OpenLocked(name, O_RDWR | O_CREAT | O_EXCL, Role::kOutput, F_WRLCK, /*truncate=*/false, fd);
-    if (code == 0) file = fd;
-    return code;
+    return OpenLocked(name, O_RDWR | O_CREAT | O_EXCL, Role::kOutput, F_WRLCK, /*truncate=*/false, file);
 }
 
 std::int32_t ProbeOutput(const std::string& name, bool& exists)
@@ -231,30 +225,24 @@ std::int32_t ProbeOutput(const std::string& name, bool& exists)
     }
     // Opened as the run opens it, without O_CREAT or a cut, and let go: the
     // same refusals for a directory, a pipe, a held or a read-only file.
-    int fd = -1;
-    const std::int32_t code = OpenLocked(name, O_RDWR, Role::kOutput, F_WRLCK, /*truncate=*/false, fd);
+    FileHandle file = kNoFile;
+    const std::int32_t code = OpenLocked(name, O_RDWR, Role::kOutput, F_WRLCK, /*truncate=*/false, file);
     if (code == win_error::kFileNotFound) return 0;  // a link to nothing: the run makes its target
     if (code != 0) return code;
-    ::close(fd);
+    ::close(static_cast<int>(file));
     exists = true;
     return 0;
 }
 
 std::int32_t OpenForReading(const std::string& name, FileHandle& file)
 {
-    int fd = -1;
-    const std::int32_t code = OpenLocked(name, O_RDONLY, Role::kTemplate, F_RDLCK, /*truncate=*/false, fd);
-    if (code == 0) file = fd;
-    return code;
+    return OpenLocked(name, O_RDONLY, Role::kTemplate, F_RDLCK, /*truncate=*/false, file);
 }
 
 std::int32_t OpenForAppending(const std::string& name, FileHandle& file)
 {
-    int fd = -1;
     // O_APPEND keeps every write at the end, wherever the file ends.
-    const std::int32_t code = OpenLocked(name, O_RDWR | O_APPEND, Role::kOutput, F_WRLCK, /*truncate=*/false, fd);
-    if (code == 0) file = fd;
-    return code;
+    return OpenLocked(name, O_RDWR | O_APPEND, Role::kOutput, F_WRLCK, /*truncate=*/false, file);
 }
 
 std::int32_t Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t& got)

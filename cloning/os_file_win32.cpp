@@ -47,16 +47,18 @@ std::u16string Wide(const std::string& text)
 }
 
 // Others may read a file that is open here, but nobody may write it.
-std::int32_t OpenShared(const std::string& name, DWORD access, DWORD disposition, HANDLE& handle)
+// Opens into `file`; on any failure the handle is closed again and `file`
+// is left as it was.
+std::int32_t OpenShared(const std::string& name, DWORD access, DWORD disposition, FileHandle& file)
 {
-    handle = ::CreateFileA(name.c_str(), access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+    const HANDLE handle = ::CreateFileA(name.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return LastError();
     if (!IsDiskFile(handle)) {
         ::CloseHandle(handle);
-        handle = INVALID_HANDLE_VALUE;
         return win_error::kAccessDenied;
     }
+    file = reinterpret_cast<FileHandle>(handle);
     return 0;
 }
 
@@ -64,23 +66,14 @@ std::int32_t OpenShared(const std::string& name, DWORD access, DWORD disposition
 
 std::int32_t CreateEmpty(const std::string& name, FileHandle& file)
 {
-    HANDLE handle = INVALID_HANDLE_VALUE;
     // CREATE_ALWAYS cuts an existing file only when the share modes of those
     // holding it allow the open at all.
-    if (const std::int32_t code =
-            OpenShared(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, handle)) {
-        return code;
-    }
-    file = reinterpret_cast<FileHandle>(handle);
-    return 0;
+    return OpenShared(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, file);
 }
 
 std::int32_t CreateNew(const std::string& name, FileHandle& file)
 {
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    if (const std::int32_t code = OpenShared(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, handle)) return code;
-    file = reinterpret_cast<FileHandle>(handle);
-    return 0;
+    return OpenShared(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, file);
 }
 
 std::int32_t ProbeOutput(const std::string& name, bool& exists)
@@ -92,33 +85,28 @@ std::int32_t ProbeOutput(const std::string& name, bool& exists)
     }
     // Opened as the run opens it, without a cut, and let go: the same
     // refusals for a directory, a held or a read-only file, a device.
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    if (const std::int32_t code = OpenShared(name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, handle)) return code;
-    ::CloseHandle(handle);
+    FileHandle file = kNoFile;
+    if (const std::int32_t code = OpenShared(name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, file)) return code;
+    ::CloseHandle(AsHandle(file));
     exists = true;
     return 0;
 }
 
 std::int32_t OpenForReading(const std::string& name, FileHandle& file)
 {
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    if (const std::int32_t code = OpenShared(name, GENERIC_READ, OPEN_EXISTING, handle)) return code;
-    file = reinterpret_cast<FileHandle>(handle);
-    return 0;
+    return OpenShared(name, GENERIC_READ, OPEN_EXISTING, file);
 }
 
 std::int32_t OpenForAppending(const std::string& name, FileHandle& file)
 {
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    if (const std::int32_t code = OpenShared(name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, handle)) {
-        return code;
-    }
-    if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_END)) {
+    FileHandle opened = kNoFile;
+    if (const std::int32_t code = OpenShared(name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, opened)) return code;
+    if (!::SetFilePointerEx(AsHandle(opened), LARGE_INTEGER{}, nullptr, FILE_END)) {
         const std::int32_t code = LastError();
-        ::CloseHandle(handle);
+        ::CloseHandle(AsHandle(opened));
         return code;
     }
-    file = reinterpret_cast<FileHandle>(handle);
+    file = opened;
     return 0;
 }
 

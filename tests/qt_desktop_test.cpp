@@ -133,14 +133,12 @@ protected:
     {
         varnholm::test::WriteBytes("ProgA.eww", "w.ewp\r\n");
         varnholm::test::WriteBytes("ProgA.ewp", "p.sim\r\n");
-        Form1 = &form_;
         form_.ShowAtStoredPlace();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
         // The window manager frames the window a moment after it is shown.
         ASSERT_TRUE(WaitFor([&] { return !form_.windowHandle()->frameMargins().isNull(); }));
         QTest::qWait(200);
     }
-    void TearDown() override { Form1 = nullptr; }
 
     SeenBox PressDoIt()
     {

@@ -24,7 +24,6 @@ TEST_F(WaylandTest, AMinimizedBoxNeverLeavesTheWindowBlocked)
     varnholm::test::WriteBytes("ProgA.eww", "w.ewp\r\n");
     varnholm::test::WriteBytes("ProgA.ewp", "p.sim\r\n");
     TForm1 form;
-    Form1 = &form;
     form.ShowAtStoredPlace();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     for (const bool failing : {false, true}) {
@@ -51,7 +50,6 @@ TEST_F(WaylandTest, AMinimizedBoxNeverLeavesTheWindowBlocked)
         if (QWidget* left = QApplication::activeModalWidget()) left->close();
         QTest::qWait(100);
     }
-    Form1 = nullptr;
 }
 
 }  // namespace

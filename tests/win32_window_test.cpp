@@ -242,9 +242,8 @@ protected:
         WriteBytes("ProgA.ewp", "p.sim\r\n");
         const HINSTANCE instance = ::GetModuleHandleA(nullptr);
         application_ = std::make_unique<TApplication>(instance);
-        Application = application_.get();
         application_->SetTitle(kTitle);
-        form_ = std::make_unique<TForm1>(instance, application_->Handle());
+        form_ = std::make_unique<TForm1>(instance, *application_);
         Form1 = form_.get();
         form_->Show();
         ASSERT_TRUE(PumpUntil([this] { return ::GetForegroundWindow() == Form().Handle(); }))
@@ -256,7 +255,6 @@ protected:
         form_.reset();
         Form1 = nullptr;
         application_.reset();
-        Application = nullptr;
         // The closed window asked the loop to end; no loop runs here to take it.
         MSG message;
         while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {

@@ -8,8 +8,6 @@
 #include "message_boxes.h"
 #include "project_generation.h"
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
 // A window manager frames and places a new window at moments no event

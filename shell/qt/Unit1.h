@@ -39,5 +39,3 @@ private:
     int settleTicks_ = 0;
 };
 
-// The one main window, once start-up has made it.
-extern TForm1* Form1;

@@ -71,10 +71,7 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(icon);
     QGuiApplication::setDesktopFileName(QStringLiteral("varnholm"));
 
-    TForm1 form;
-    Form1 = &form;
-    form.ShowAtStoredPlace();
-    const int exitCode = application.exec();
-    Form1 = nullptr;
-    return exitCode;
+    TForm1 Form1;
+    Form1.ShowAtStoredPlace();
+    return application.exec();
 }

@@ -34,14 +34,16 @@ int ScreenPixelsPerInch()
 
 }  // namespace
 
-TForm1::TForm1(HINSTANCE instance, HWND owner) : instance_(instance), pixelsPerInch_(ScreenPixelsPerInch())
+TForm1::TForm1(HINSTANCE instance, TApplication& application)
+    : instance_(instance), application_(application), pixelsPerInch_(ScreenPixelsPerInch())
 {
     RegisterWindowClass(instance_, kWindowClass, &WindowProc);
     // The stored place is kept as it is; the size follows the resolution.
     const StoredRect& frame = kForm1.rect;
     handle_ = ::CreateWindowExA(0, kWindowClass, kForm1.text, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, frame.left,
                                 frame.top, Scaled(frame.width, pixelsPerInch_), Scaled(frame.height, pixelsPerInch_),
-                                owner, nullptr, instance_, this);
+                                application_.Handle(), nullptr, instance_, this);
+    if (handle_ != nullptr) application_.AddForm(handle_);
 }
 
 TForm1::~TForm1()
@@ -79,18 +81,13 @@ void TForm1::Show()
     ::SetForegroundWindow(handle_);
 }
 
-bool TForm1::IsDialogMessage(MSG& message)
-{
-    return handle_ != nullptr && ::IsDialogMessageW(handle_, &message);
-}
-
 void TForm1::Button1Click()
 {
     // The name as typed, then in the system's code page, exactly or not at all.
     const int length = ::GetWindowTextLengthW(Edit1);
     std::wstring typed(static_cast<std::size_t>(length) + 1, L'\0');
     typed.resize(static_cast<std::size_t>(::GetWindowTextW(Edit1, typed.data(), length + 1)));
-    Application->ShowMessage(varnholm::GenerateProjectFiles(varnholm::ToCodePageExactly(typed)));
+    application_.ShowMessage(varnholm::GenerateProjectFiles(varnholm::ToCodePageExactly(typed)));
 }
 
 void TForm1::OnActivate(WPARAM wParam)
@@ -119,9 +116,10 @@ LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LP
     }
     auto* form = reinterpret_cast<TForm1*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
     if (form == nullptr) return ::DefWindowProcA(window, message, wParam, lParam);
-    // Nothing may unwind through the system's code that called us.
+    // Nothing may unwind through the system's code that called us: one
+    // guard for the whole message, the click's command included.
     LRESULT result = 0;
-    Application->RunGuarded([&] { result = form->Handle(message, wParam, lParam); });
+    form->application_.RunGuarded([&] { result = form->Handle(message, wParam, lParam); });
     return result;
 }
 
@@ -134,12 +132,12 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
         if (id == kButton1Id && HIWORD(wParam) == BN_CLICKED) {
-            Application->RunGuarded([this] { Button1Click(); });
+            Button1Click();
         } else if (id == IDOK && lParam == 0 && ::GetFocus() == Button1) {
             // Enter outside a dialog comes as IDOK whichever control has the
             // focus: on the button it presses it, in the field it does nothing,
             // since the window has no default button.
-            Application->RunGuarded([this] { Button1Click(); });
+            Button1Click();
         }
         return 0;
     }
@@ -153,8 +151,8 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
         // Minimizing the main window minimizes the application, so that the
         // task-bar entry brings it back.
-        if ((wParam & 0xFFF0) == SC_MINIMIZE && Application != nullptr) {
-            ::ShowWindow(Application->Handle(), SW_MINIMIZE);
+        if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+            ::ShowWindow(application_.Handle(), SW_MINIMIZE);
             return 0;
         }
         break;

@@ -1,6 +1,7 @@
 // The main window on the Win32 API: a field for the project name and the
 // button that runs the command. The layout lives in Unit1_layout.h; what a
-// click does lives in the cloning library and in the application's boxes.
+// click does lives in the cloning library and in the application it belongs
+// to, which shows the boxes.
 #pragma once
 
 #include <windows.h>
@@ -8,12 +9,14 @@
 #include <memory>
 #include <type_traits>
 
+class TApplication;
+
 class TForm1 {
 public:
     // Creates the window and its controls from the stored layout, hidden,
-    // owned by `owner` (the application's window, which carries the task-bar
-    // entry).
-    TForm1(HINSTANCE instance, HWND owner);
+    // owned by the application's window, which carries the task-bar entry.
+    // The first form an application has is its main window.
+    TForm1(HINSTANCE instance, TApplication& application);
     ~TForm1();
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
@@ -22,10 +25,6 @@ public:
 
     // Shows the window in its normal state at its stored place.
     void Show();
-
-    // Handles the keys a form answers itself (Tab, Shift+Tab, Enter); true
-    // when the message was one of them and needs no further dispatch.
-    bool IsDialogMessage(MSG& message);
 
     // Runs the command with the project name typed in Edit1.
     void Button1Click();
@@ -44,6 +43,7 @@ private:
     };
 
     HINSTANCE instance_;
+    TApplication& application_;
     HWND handle_ = nullptr;
     std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter> font_;
     // The control that had the focus when the window was last deactivated.

@@ -1,6 +1,7 @@
 // The stored layout of the main window, in pixels at 96 pixels per inch: the
 // window's outer frame on the screen, the controls in its client area. The
 // window scales the sizes to the screen's resolution when it is created.
+// A header, not a dialog resource: dialog units cannot give 236x151 pixels.
 #pragma once
 
 namespace varnholm::win32 {

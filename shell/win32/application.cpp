@@ -1,12 +1,9 @@
 #include "application.h"
 
 #include <clocale>
-#include <vector>
 
-#include "Unit1.h"
+#include "message_boxes.h"
 #include "shell_texts.h"
-
-TApplication* Application = nullptr;
 
 namespace {
 
@@ -24,39 +21,6 @@ std::string ExecutablePath()
         path.resize(path.size() * 2);  // cut off: try again with more room
     }
 }
-
-// While an error box is up, every other window of the program is disabled;
-// afterwards exactly those are enabled again and the window that was active
-// gets its activation back, since the box's owner is the hidden window.
-class TaskWindowsDisabled {
-public:
-    TaskWindowsDisabled() : active_(::GetActiveWindow())
-    {
-        ::EnumThreadWindows(::GetCurrentThreadId(), &Collect, reinterpret_cast<LPARAM>(&disabled_));
-        for (HWND window : disabled_) ::EnableWindow(window, FALSE);
-    }
-    ~TaskWindowsDisabled()
-    {
-        for (HWND window : disabled_) {
-            if (::IsWindow(window)) ::EnableWindow(window, TRUE);
-        }
-        if (active_ != nullptr && ::IsWindow(active_)) ::SetActiveWindow(active_);
-    }
-    TaskWindowsDisabled(const TaskWindowsDisabled&) = delete;
-    TaskWindowsDisabled& operator=(const TaskWindowsDisabled&) = delete;
-
-private:
-    static BOOL CALLBACK Collect(HWND window, LPARAM list)
-    {
-        if (::IsWindowVisible(window) && ::IsWindowEnabled(window)) {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-        }
-        return TRUE;
-    }
-
-    HWND active_;
-    std::vector<HWND> disabled_;
-};
 
 }  // namespace
 
@@ -88,7 +52,7 @@ TApplication::TApplication(HINSTANCE instance) : instance_(instance)
     const int centreY = ::GetSystemMetrics(SM_CYSCREEN) / 2;
     handle_ = ::CreateWindowExA(0, kWindowClass, title_.c_str(),
                                 WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, centreX,
-                                centreY, 0, 0, nullptr, nullptr, instance_, nullptr);
+                                centreY, 0, 0, nullptr, nullptr, instance_, this);
     if (handle_ != nullptr) ::ShowWindow(handle_, SW_SHOWNORMAL);
 }
 
@@ -103,33 +67,57 @@ void TApplication::SetTitle(const std::string& title)
     ::SetWindowTextA(handle_, title_.c_str());
 }
 
+void TApplication::AddForm(HWND form)
+{
+    if (MainWindow() == nullptr) mainWindow_ = form;
+}
+
 LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_NCCREATE) {
+        auto* application = static_cast<TApplication*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+        application->handle_ = window;
+        ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(application));
+    }
+    auto* application = reinterpret_cast<TApplication*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (application == nullptr) return ::DefWindowProcA(window, message, wParam, lParam);
+    LRESULT result = 0;
+    application->RunGuarded([&] { result = application->Handle(message, wParam, lParam); });
+    return result;
+}
+
+LRESULT TApplication::Handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const HWND main = MainWindow();
     switch (message) {
     case WM_ACTIVATE:
         // Activated from the task bar: the main window is the one to use,
         // unless a box has it disabled.
-        if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0 && Form1 != nullptr &&
-            ::IsWindowVisible(Form1->Handle()) && ::IsWindowEnabled(Form1->Handle())) {
-            ::SetActiveWindow(Form1->Handle());
+        if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0 && main != nullptr && ::IsWindowVisible(main) &&
+            ::IsWindowEnabled(main)) {
+            ::SetActiveWindow(main);
             return 0;
         }
         break;
     case WM_CLOSE:
         // "Close window" on the task bar entry closes the main window.
-        if (Form1 != nullptr) ::PostMessageA(Form1->Handle(), WM_CLOSE, 0, 0);
+        if (main != nullptr) ::PostMessageA(main, WM_CLOSE, 0, 0);
         return 0;
+    case WM_DESTROY:
+        ::SetWindowLongPtrA(handle_, GWLP_USERDATA, 0);
+        break;
     default:
         break;
     }
-    return ::DefWindowProcA(window, message, wParam, lParam);
+    return ::DefWindowProcA(handle_, message, wParam, lParam);
 }
 
 // The loop runs on the wide calls, so that a character typed into the name
 // field reaches it as the user typed it, whatever the code page holds.
 void TApplication::Dispatch(MSG& message)
 {
-    if (Form1 != nullptr && Form1->IsDialogMessage(message)) return;
+    // Tab, Shift+Tab and Enter are the main window's, as in a dialog.
+    if (const HWND main = MainWindow(); main != nullptr && ::IsDialogMessageW(main, &message)) return;
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
 }
@@ -156,22 +144,14 @@ void TApplication::ProcessMessages()
 
 void TApplication::ShowMessage(const std::string& text)
 {
-    // Owned by the main window, which the box disables while it is up and
-    // activates again afterwards. A message box is centred on the screen.
-    const HWND owner = Form1 != nullptr ? Form1->Handle() : handle_;
-    ::MessageBoxA(owner, text.c_str(), title_.c_str(), MB_OK | MB_APPLMODAL);
-}
-
-void TApplication::ShowErrorBox(const std::string& text)
-{
-    const TaskWindowsDisabled disabled;
-    ::MessageBoxA(handle_, text.c_str(), title_.c_str(), MB_OK | MB_ICONSTOP);
+    const HWND main = MainWindow();
+    ShowSuccessBox(main != nullptr ? main : handle_, title_, text);
 }
 
 void TApplication::ShowException(std::exception_ptr exception) noexcept
 {
     try {
-        ShowErrorBox(varnholm::shell::ErrorBoxText(varnholm::shell::ExceptionMessage(exception)));
+        ShowErrorBox(handle_, title_, varnholm::shell::ErrorBoxText(varnholm::shell::ExceptionMessage(exception)));
     } catch (...) {
         // Not even the text could be made (out of memory): say so in words
         // that need no memory of their own.

@@ -1,6 +1,7 @@
 // The application object: the title, the hidden window that carries it to
-// the task bar and owns the main window, the message loop, the two boxes, and
-// the one handler that shows every exception leaving an event handler.
+// the task bar and owns the main window, the message loop, and the one
+// handler that shows every exception leaving an event handler. It knows its
+// main window by its handle only.
 #pragma once
 
 #include <windows.h>
@@ -16,11 +17,13 @@ public:
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    HINSTANCE Instance() const { return instance_; }
     // The hidden window that owns the main window and carries the title.
     HWND Handle() const { return handle_; }
-    const std::string& Title() const { return title_; }
     void SetTitle(const std::string& title);
+
+    // The first form made becomes the main window, as in the VCL: the loop
+    // gives it the dialog keys, the task-bar entry activates and closes it.
+    void AddForm(HWND form);
 
     // Runs the message loop until the main window has been closed; the exit
     // code the loop ended with.
@@ -28,12 +31,8 @@ public:
     // Handles every message that is waiting, then returns.
     void ProcessMessages();
 
-    // A modal box with no icon and one OK button that Enter and Esc press,
-    // centred on the screen; the main window takes no input meanwhile.
+    // The success box, owned by the main window, captioned with the title.
     void ShowMessage(const std::string& text);
-    // The system's message box with the stop icon and one OK button; every
-    // other window of the program is disabled meanwhile.
-    void ShowErrorBox(const std::string& text);
 
     // The central exception handler: the exception's message, with the
     // error box's full stop, in the error box. Never throws.
@@ -53,16 +52,17 @@ public:
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Dispatch(MSG& message);
+    // The main window while it exists, or nothing.
+    HWND MainWindow() const { return mainWindow_ != nullptr && ::IsWindow(mainWindow_) ? mainWindow_ : nullptr; }
 
     HINSTANCE instance_;
     HWND handle_ = nullptr;
+    HWND mainWindow_ = nullptr;
     std::string title_;
 };
 
 // Registers a window class of the program's: its icon, the arrow cursor, the
 // face colour of dialogs. Registering one twice is harmless.
 void RegisterWindowClass(HINSTANCE instance, const char* name, WNDPROC windowProc);
-
-// The one application object, once start-up has made it.
-extern TApplication* Application;

@@ -29,8 +29,7 @@ private:
 int RunVarnholm(HINSTANCE instance)
 {
     TApplication application(instance);
-    const GlobalSet<TApplication> applicationSet(Application, &application);
-    TForm1 form(instance, application.Handle());
+    TForm1 form(instance, application);
     if (form.Handle() == nullptr) {
         const DWORD error = ::GetLastError();
         application.RunGuarded([error] {
