@@ -17,6 +17,7 @@
 
 #include "Unit1.h"
 #include "message_boxes.h"
+#include "qt_box_watcher.h"
 #include "scratch_directory.h"
 
 // Readable rectangles in failure messages.
@@ -88,43 +89,44 @@ void Minimize(WId window)
 class BoxWatcher {
 public:
     BoxWatcher()
+        : watcher_([this](QMessageBox& box) { Read(box); }, [this](QMessageBox& box) { return Settled(box); }, 20)
     {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-        timer_.start(20);
     }
     const SeenBox& Seen() const { return seen_; }
 
 private:
-    void Poll()
+    // Framed by the window manager and still for half a second.
+    bool Settled(QMessageBox& box)
     {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible() || box->windowHandle() == nullptr) return;
-        // Settled: framed by the window manager and still for a few polls.
-        const QRect frame = box->windowHandle()->frameGeometry();
-        if (box->windowHandle()->frameMargins().isNull() || frame != lastFrame_) {
+        if (box.windowHandle() == nullptr) return false;
+        const QRect frame = box.windowHandle()->frameGeometry();
+        if (box.windowHandle()->frameMargins().isNull() || frame != lastFrame_) {
             lastFrame_ = frame;
             stillPolls_ = 0;
-            return;
+            return false;
         }
-        if (++stillPolls_ < 25) return;  // half a second without a change
-        timer_.stop();
+        return ++stillPolls_ >= 25;
+    }
+
+    void Read(QMessageBox& box)
+    {
         // The caption as the window manager with the largest title font
         // among the common ones draws it: icewm, 12-point bold.
         QFont bold = QApplication::font();
         bold.setBold(true);
         bold.setPointSize(std::max(12, bold.pointSize()));
-        seen_ = {true, box->windowTitle(), frame, FrameSeenByX(box->winId()),
-                 QFontMetrics(bold).horizontalAdvance(box->windowTitle()), false};
-        Minimize(box->winId());
+        seen_ = {true, box.windowTitle(), lastFrame_, FrameSeenByX(box.winId()),
+                 QFontMetrics(bold).horizontalAdvance(box.windowTitle()), false};
+        Minimize(box.winId());
         QTest::qWait(300);
-        seen_.backAfterMinimize = box->isVisible() && !box->isMinimized() && box->isActiveWindow();
-        box->accept();
+        seen_.backAfterMinimize = box.isVisible() && !box.isMinimized() && box.isActiveWindow();
+        box.accept();
     }
 
-    QTimer timer_;
     QRect lastFrame_;
     int stillPolls_ = 0;
     SeenBox seen_;
+    varnholm::test::BoxWatcher watcher_;
 };
 
 class DesktopTest : public varnholm::test::InScratchDirectory {

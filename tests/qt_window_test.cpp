@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "Unit1.h"
+#include "qt_box_watcher.h"
 #include "message_boxes.h"
 #include "scratch_directory.h"
 
@@ -32,29 +33,21 @@ struct SeenBox {
 // with `closeKey`, as a user would.
 class BoxWatcher {
 public:
-    explicit BoxWatcher(int closeKey = Qt::Key_Return) : closeKey_(closeKey)
+    explicit BoxWatcher(int closeKey = Qt::Key_Return)
+        : watcher_([this, closeKey](QMessageBox& box) {
+              seen_ = {true, box.text(), box.windowTitle(), box.icon(), static_cast<int>(box.buttons().size()),
+                       box.frameGeometry().center()};
+              QTest::keyClick(&box, static_cast<Qt::Key>(closeKey));
+              if (box.isVisible()) box.reject();  // a key that did not close it still ends the test
+          })
     {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-        timer_.start(5);
     }
 
     const SeenBox& Seen() const { return seen_; }
 
 private:
-    void Poll()
-    {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible()) return;
-        timer_.stop();
-        seen_ = {true, box->text(), box->windowTitle(), box->icon(),
-                 static_cast<int>(box->buttons().size()), box->frameGeometry().center()};
-        QTest::keyClick(box, static_cast<Qt::Key>(closeKey_));
-        if (box->isVisible()) box->reject();  // a key that did not close it still ends the test
-    }
-
-    int closeKey_;
-    QTimer timer_;
     SeenBox seen_;
+    varnholm::test::BoxWatcher watcher_;
 };
 
 class WindowTest : public varnholm::test::InScratchDirectory {
