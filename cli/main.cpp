@@ -51,8 +51,9 @@ int Main(int argc, char** argv)
                  "Replace no file: when PROJECT-NAME.eww or PROJECT-NAME.ewp exists, stop before "
                  "anything is touched");
     app.set_version_flag("--version", "varnholm-cli " VARNHOLM_VERSION);
-    app.footer("Exit status: 0 on success, 1 when a file operation fails or --no-clobber finds an output, "
-               "2 on a usage error. A --dry-run that would fail fails the same way, touching nothing.");
+    app.footer(
+        "Exit status: 0 on success, 1 when a file operation fails or --no-clobber finds an output, "
+        "2 on a usage error. A --dry-run that would fail fails the same way, touching nothing.");
 
     try {
         app.parse(argc, argv);

@@ -16,16 +16,17 @@ std::string ToCodePageExactly(std::wstring_view text, const std::string& subject
     BOOL usedDefault = FALSE;
     BOOL* const usedDefaultOut = utf8 ? nullptr : &usedDefault;
     const int wideLength = static_cast<int>(text.size());
-    const int length = ::WideCharToMultiByte(codePage, flags, text.data(), wideLength, nullptr, 0, nullptr,
-                                             usedDefaultOut);
+    const int length =
+        ::WideCharToMultiByte(codePage, flags, text.data(), wideLength, nullptr, 0, nullptr, usedDefaultOut);
     if (length <= 0 || usedDefault) throw ENotInCodePage(subject, codePage);
     std::string narrow(static_cast<std::size_t>(length), '\0');
     ::WideCharToMultiByte(codePage, flags, text.data(), wideLength, narrow.data(), length, nullptr, usedDefaultOut);
     // Only text that comes back unchanged was held exactly.
     std::wstring back(text.size(), L'\0');
-    const int backLength = ::MultiByteToWideChar(codePage, 0, narrow.data(), length, back.data(),
-                                                 static_cast<int>(back.size()));
-    if (usedDefault || backLength != wideLength || std::wstring_view(back) != text) throw ENotInCodePage(subject, codePage);
+    const int backLength =
+        ::MultiByteToWideChar(codePage, 0, narrow.data(), length, back.data(), static_cast<int>(back.size()));
+    if (usedDefault || backLength != wideLength || std::wstring_view(back) != text)
+        throw ENotInCodePage(subject, codePage);
     return narrow;
 }
 

@@ -9,11 +9,16 @@ namespace varnholm {
 std::string InOutErrorMessage(std::int32_t errorCode)
 {
     switch (errorCode) {
-    case os::win_error::kFileNotFound: return "File not found";
-    case os::win_error::kPathNotFound: return "Invalid filename";
-    case os::win_error::kTooManyOpenFiles: return "Too many open files";
-    case os::win_error::kAccessDenied: return "File access denied";
-    default: return "I/O error " + std::to_string(errorCode);
+    case os::win_error::kFileNotFound:
+        return "File not found";
+    case os::win_error::kPathNotFound:
+        return "Invalid filename";
+    case os::win_error::kTooManyOpenFiles:
+        return "Too many open files";
+    case os::win_error::kAccessDenied:
+        return "File access denied";
+    default:
+        return "I/O error " + std::to_string(errorCode);
     }
 }
 

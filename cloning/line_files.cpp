@@ -52,10 +52,7 @@ bool LineReader::HasByte()
     return got > 0;
 }
 
-bool LineReader::AtEnd()
-{
-    return !HasByte() || buffer_[position_] == kCtrlZ;
-}
+bool LineReader::AtEnd() { return !HasByte() || buffer_[position_] == kCtrlZ; }
 
 std::string LineReader::ReadLine()
 {
@@ -87,9 +84,9 @@ void LineReader::ReadLineInto(std::string& line)
         // Grows geometrically: at most twice the line, never more.
         line.append(begin, chunk);
         position_ = static_cast<std::size_t>(stop - buffer_);
-        if (stop == end) continue;  // the line goes on in the next buffer load
+        if (stop == end) continue;    // the line goes on in the next buffer load
         if (*stop == kCtrlZ) return;  // left unread: AtEnd stays true from here
-        ++position_;  // past the CR
+        ++position_;                  // past the CR
         // The LF of a CR LF may be the first byte of the next buffer load.
         if (HasByte() && buffer_[position_] == kLineFeed) ++position_;
         return;
@@ -109,15 +106,9 @@ LineWriter::~LineWriter()
     if (file_.IsOpen()) (void)FlushBuffer();
 }
 
-void LineWriter::CreateEmpty(const std::string& name)
-{
-    Check(os::CreateEmpty(name), name);
-}
+void LineWriter::CreateEmpty(const std::string& name) { Check(os::CreateEmpty(name), name); }
 
-void LineWriter::CreateNew(const std::string& name)
-{
-    Check(os::CreateNew(name), name);
-}
+void LineWriter::CreateNew(const std::string& name) { Check(os::CreateNew(name), name); }
 
 void LineWriter::OpenForAppend(const std::string& name)
 {
@@ -126,10 +117,7 @@ void LineWriter::OpenForAppend(const std::string& name)
     Check(os::OpenForAppending(name, *file_.Receive()), name_);
 }
 
-void LineWriter::WriteLine(std::string_view line)
-{
-    WriteLine({line});
-}
+void LineWriter::WriteLine(std::string_view line) { WriteLine({line}); }
 
 void LineWriter::WriteLine(std::initializer_list<std::string_view> pieces)
 {

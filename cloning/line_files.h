@@ -48,9 +48,9 @@ private:
     os::UniqueFile file_;
     std::string name_;
     char buffer_[kLineBufferSize];
-    std::size_t fill_ = 0;       // bytes of buffer_ that hold file data
-    std::size_t position_ = 0;   // the next unread byte of buffer_
-    bool physicalEnd_ = false;   // a read has returned 0 bytes
+    std::size_t fill_ = 0;      // bytes of buffer_ that hold file data
+    std::size_t position_ = 0;  // the next unread byte of buffer_
+    bool physicalEnd_ = false;  // a read has returned 0 bytes
 };
 
 class LineWriter {

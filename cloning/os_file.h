@@ -117,7 +117,11 @@ public:
 
     FileHandle Get() const { return file_; }
     bool IsOpen() const { return file_ != kNoFile; }
-    FileHandle* Receive() { (void)Close(); return &file_; }
+    FileHandle* Receive()
+    {
+        (void)Close();
+        return &file_;
+    }
 
     // Closes the handle now; the code of the failed close, if any.
     std::int32_t Close()

@@ -48,8 +48,7 @@ std::int32_t WindowsErrorFromErrno(int err, const std::string& nativeName)
         // Windows tells a missing file from a missing directory on the way
         // to it; so do we, by looking at the directory the name lies in.
         if (nativeName.empty()) return win_error::kPathNotFound;
-        return IsDirectory(ParentDirectory(nativeName)) ? win_error::kFileNotFound
-                                                        : win_error::kPathNotFound;
+        return IsDirectory(ParentDirectory(nativeName)) ? win_error::kFileNotFound : win_error::kPathNotFound;
     case ENOTDIR:
         // A file stands where a directory of the name should be.
         return win_error::kPathNotFound;
@@ -162,8 +161,7 @@ std::int32_t LockWholeFile(int fd, short type, const std::string& nativeName)
 
 // Opens and locks into `file`; on any failure the descriptor is closed
 // again and `file` is left as it was.
-std::int32_t OpenLocked(const std::string& name, int flags, Role role, short lockType, bool truncate,
-                        FileHandle& file)
+std::int32_t OpenLocked(const std::string& name, int flags, Role role, short lockType, bool truncate, FileHandle& file)
 {
     const std::string nativeName = NativeName(name);
     const int opened = OpenRetrying(nativeName, flags | O_NONBLOCK);

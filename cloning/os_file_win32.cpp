@@ -51,8 +51,8 @@ std::u16string Wide(const std::string& text)
 // is left as it was.
 std::int32_t OpenShared(const std::string& name, DWORD access, DWORD disposition, FileHandle& file)
 {
-    const HANDLE handle = ::CreateFileA(name.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle =
+        ::CreateFileA(name.c_str(), access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return LastError();
     if (!IsDiskFile(handle)) {
         ::CloseHandle(handle);
@@ -146,8 +146,8 @@ bool SameFile(const std::string& first, const std::string& second)
     BY_HANDLE_FILE_INFORMATION infoB{};
     return a.Get() != INVALID_HANDLE_VALUE && b.Get() != INVALID_HANDLE_VALUE &&
            ::GetFileInformationByHandle(a.Get(), &infoA) && ::GetFileInformationByHandle(b.Get(), &infoB) &&
-           infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber &&
-           infoA.nFileIndexHigh == infoB.nFileIndexHigh && infoA.nFileIndexLow == infoB.nFileIndexLow;
+           infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber && infoA.nFileIndexHigh == infoB.nFileIndexHigh &&
+           infoA.nFileIndexLow == infoB.nFileIndexLow;
 }
 
 // Windows compares names without regard to letter case, as an ordinal
@@ -156,8 +156,8 @@ bool SameName(const std::string& first, const std::string& second)
 {
     const auto wide = [](const std::string& text) {
         std::wstring result(text.size(), L'\0');
-        const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                                 result.data(), static_cast<int>(result.size()));
+        const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), result.data(),
+                                                 static_cast<int>(result.size()));
         result.resize(static_cast<std::size_t>(length > 0 ? length : 0));
         return result;
     };

@@ -46,8 +46,8 @@ void CopyWithNameInserted(LineReader& reader, const std::string& outputName, con
 
 // The template is opened first: when it is missing or cannot be read, the
 // output, and whatever the user had under its name, stays as it was.
-void CloneTemplate(const std::string& templateName, const std::string& outputName,
-                   const std::string& projectName, std::span<const std::string_view> markers)
+void CloneTemplate(const std::string& templateName, const std::string& outputName, const std::string& projectName,
+                   std::span<const std::string_view> markers)
 {
     plan::RefuseUnsafeOutputs({outputName}, {templateName});
     LineReader reader;
@@ -55,7 +55,10 @@ void CloneTemplate(const std::string& templateName, const std::string& outputNam
     CopyWithNameInserted(reader, outputName, projectName, markers);
 }
 
-std::string GenerateProjectFiles(const std::string& projectName) { return GenerateProjectFiles(projectName, Existing::kReplace); }
+std::string GenerateProjectFiles(const std::string& projectName)
+{
+    return GenerateProjectFiles(projectName, Existing::kReplace);
+}
 
 std::string GenerateProjectFiles(const std::string& projectName, Existing existing)
 {

@@ -40,7 +40,7 @@ std::string GenerateProjectFiles(const std::string& projectName, Existing existi
 // project name goes in front of the first occurrence of the first marker (in
 // list order) that the line contains. The template is opened before the
 // output is made, so a missing template leaves the output as it was.
-void CloneTemplate(const std::string& templateName, const std::string& outputName,
-                   const std::string& projectName, std::span<const std::string_view> markers);
+void CloneTemplate(const std::string& templateName, const std::string& outputName, const std::string& projectName,
+                   std::span<const std::string_view> markers);
 
 }  // namespace varnholm

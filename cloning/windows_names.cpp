@@ -56,8 +56,8 @@ std::u16string DeviceName(std::u16string_view path)
     base = base.substr(0, base.find(u':'));
     while (!base.empty() && base.back() == u' ') base.remove_suffix(1);
 
-    static constexpr std::array<std::u16string_view, 6> kNames = {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$",
-                                                                   u"CONOUT$"};
+    static constexpr std::array<std::u16string_view, 6> kNames = {u"CON", u"PRN",    u"AUX",
+                                                                  u"NUL", u"CONIN$", u"CONOUT$"};
     for (const std::u16string_view name : kNames) {
         if (EqualsIgnoringAsciiCase(base, name)) return std::u16string(name);
     }

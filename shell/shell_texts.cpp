@@ -25,7 +25,8 @@ std::string LowerCase(std::string_view text)
         }
         char out[MB_LEN_MAX];
         std::mbstate_t back{};
-        const std::size_t written = std::wcrtomb(out, static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(wide))), &back);
+        const std::size_t written =
+            std::wcrtomb(out, static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(wide))), &back);
         if (written == static_cast<std::size_t>(-1)) {
             lowered.append(text.substr(at, used));
         } else {

@@ -212,12 +212,8 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndTouchNothing)
 {
     PutTemplates();
     const std::vector<std::string> cases[] = {
-        {},
-        {"one", "two"},
-        {"--no-such-option", "Motor"},
-        {"-dash"},
-        {"-C"},
-        {"-C", "", "Motor"},  // an empty directory is a slip, not "here"
+        {},        {"one", "two"}, {"--no-such-option", "Motor"},
+        {"-dash"}, {"-C"},         {"-C", "", "Motor"},  // an empty directory is a slip, not "here"
     };
     for (const auto& args : cases) {
         const Outcome outcome = RunCli(args);
@@ -256,17 +252,20 @@ TEST_F(CliTest, WindowsNamesThatAreNoFileNamesAreRefusedAndTouchNothing)
         std::wstring name;
         std::string err;
     } cases[] = {
-        {L"NUL", "varnholm-cli: The output file NUL.eww would be the device NUL of Windows, not a file; "
-                 "choose another project name\n"},
-        {L"com1", "varnholm-cli: The output file com1.eww would be the device COM1 of Windows, not a file; "
-                  "choose another project name\n"},
-        {L"Lpt1.x", "varnholm-cli: The output file Lpt1.x.eww would be the device LPT1 of Windows, not a file; "
-                    "choose another project name\n"},
+        {L"NUL",
+         "varnholm-cli: The output file NUL.eww would be the device NUL of Windows, not a file; "
+         "choose another project name\n"},
+        {L"com1",
+         "varnholm-cli: The output file com1.eww would be the device COM1 of Windows, not a file; "
+         "choose another project name\n"},
+        {L"Lpt1.x",
+         "varnholm-cli: The output file Lpt1.x.eww would be the device LPT1 of Windows, not a file; "
+         "choose another project name\n"},
         {L"Motor:", "varnholm-cli: Motor:.eww: I/O error 123\n"},
         {L"ProgA.eww:", "varnholm-cli: ProgA.eww:.eww: I/O error 123\n"},
-        {L"\u0141\u00F3d\u017A", notHeld},   // Łódź: Ł and ź are not in code page 1252
-        {L"sub\uFF3CMotor", notHeld},        // a full-width backslash, which best fit makes a real one
-        {L"sub\uFF0FMotor", notHeld},        // a full-width slash
+        {L"\u0141\u00F3d\u017A", notHeld},  // Łódź: Ł and ź are not in code page 1252
+        {L"sub\uFF3CMotor", notHeld},       // a full-width backslash, which best fit makes a real one
+        {L"sub\uFF0FMotor", notHeld},       // a full-width slash
     };
     const std::map<std::string, std::string> before = Snapshot();
     for (const auto& c : cases) {
@@ -312,32 +311,68 @@ TEST_F(CliTest, DryRunAndNoClobberOverOutputsAndTemplates)
         {{}, true, Outputs::kNone, 0, generated, "", false},
         {{}, true, Outputs::kBoth, 0, generated, "", false},
         {{}, false, Outputs::kBoth, 1, "", missing, true},
-        {{"--dry-run"}, true, Outputs::kNone, 0,
-         "would create Motor.eww from ProgA.eww\nwould create Motor.ewp from ProgA.ewp\n" + preview, "", true},
-        {{"--dry-run"}, true, Outputs::kBoth, 0,
-         "would replace Motor.eww from ProgA.eww\nwould replace Motor.ewp from ProgA.ewp\n" + preview, "", true},
-        {{"--dry-run"}, true, Outputs::kProjectOnly, 0,
-         "would create Motor.eww from ProgA.eww\nwould replace Motor.ewp from ProgA.ewp\n" + preview, "", true},
+        {{"--dry-run"},
+         true,
+         Outputs::kNone,
+         0,
+         "would create Motor.eww from ProgA.eww\nwould create Motor.ewp from ProgA.ewp\n" + preview,
+         "",
+         true},
+        {{"--dry-run"},
+         true,
+         Outputs::kBoth,
+         0,
+         "would replace Motor.eww from ProgA.eww\nwould replace Motor.ewp from ProgA.ewp\n" + preview,
+         "",
+         true},
+        {{"--dry-run"},
+         true,
+         Outputs::kProjectOnly,
+         0,
+         "would create Motor.eww from ProgA.eww\nwould replace Motor.ewp from ProgA.ewp\n" + preview,
+         "",
+         true},
         {{"--dry-run"}, false, Outputs::kNone, 1, "", missing, true},
         {{"--dry-run"}, false, Outputs::kBoth, 1, "", missing, true},
         {{"--no-clobber"}, true, Outputs::kNone, 0, generated, "", false},
-        {{"--no-clobber"}, true, Outputs::kBoth, 1, "",
-         "varnholm-cli: The output file Motor.eww exists already and is kept as it is\n", true},
-        {{"--no-clobber"}, true, Outputs::kProjectOnly, 1, "",
-         "varnholm-cli: The output file Motor.ewp exists already and is kept as it is\n", true},
+        {{"--no-clobber"},
+         true,
+         Outputs::kBoth,
+         1,
+         "",
+         "varnholm-cli: The output file Motor.eww exists already and is kept as it is\n",
+         true},
+        {{"--no-clobber"},
+         true,
+         Outputs::kProjectOnly,
+         1,
+         "",
+         "varnholm-cli: The output file Motor.ewp exists already and is kept as it is\n",
+         true},
         {{"--no-clobber"}, false, Outputs::kNone, 1, "", missing, true},
-        {{"--dry-run", "--no-clobber"}, true, Outputs::kNone, 0,
-         "would create Motor.eww from ProgA.eww\nwould create Motor.ewp from ProgA.ewp\n" + preview, "", true},
-        {{"--no-clobber", "--dry-run"}, true, Outputs::kProjectOnly, 1, "",
-         "varnholm-cli: The output file Motor.ewp exists already and is kept as it is\n", true},
+        {{"--dry-run", "--no-clobber"},
+         true,
+         Outputs::kNone,
+         0,
+         "would create Motor.eww from ProgA.eww\nwould create Motor.ewp from ProgA.ewp\n" + preview,
+         "",
+         true},
+        {{"--no-clobber", "--dry-run"},
+         true,
+         Outputs::kProjectOnly,
+         1,
+         "",
+         "varnholm-cli: The output file Motor.ewp exists already and is kept as it is\n",
+         true},
         {{"--dry-run", "--no-clobber"}, false, Outputs::kBoth, 1, "", missing, true},
     };
     for (const auto& c : cases) {
         std::string where;
         for (const auto& option : c.options) where += option + " ";
-        where += std::string(c.templates ? "templates" : "no templates") +
-                 (c.outputs == Outputs::kNone ? ", no outputs" : c.outputs == Outputs::kBoth ? ", both outputs"
-                                                                                              : ", project output");
+        where += std::string(c.templates ? "templates" : "no templates") + (c.outputs == Outputs::kNone ? ", no outputs"
+                                                                            : c.outputs == Outputs::kBoth
+                                                                                ? ", both outputs"
+                                                                                : ", project output");
         for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
         if (c.templates) {
             test::WriteBytes("ProgA.eww", workspace);
@@ -355,8 +390,7 @@ TEST_F(CliTest, DryRunAndNoClobberOverOutputsAndTemplates)
         if (c.untouched) {
             EXPECT_EQ(Snapshot(), before) << where;
         } else {
-            EXPECT_EQ(test::ReadBytes("Motor.eww"), "[w]\r\nproject = pMotor.ewp\r\n\x1b[31mredMotor.ewp\r\n")
-                << where;
+            EXPECT_EQ(test::ReadBytes("Motor.eww"), "[w]\r\nproject = pMotor.ewp\r\n\x1b[31mredMotor.ewp\r\n") << where;
         }
     }
 }

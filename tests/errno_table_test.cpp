@@ -20,11 +20,11 @@ TEST(WindowsErrorFromErrno, MapsEachErrnoToItsWindowsCode)
         const char* name;
         std::int32_t code;
     } cases[] = {
-        {ENOENT, "Motor.eww", 2},          // the directory exists: the file is missing
+        {ENOENT, "Motor.eww", 2},  // the directory exists: the file is missing
         {ENOENT, "sub/Motor.eww", 2},
         {ENOENT, "/Motor.eww", 2},
-        {ENOENT, "nodir/Motor.eww", 3},    // the directory itself is missing
-        {ENOENT, "plain/Motor.eww", 3},    // a file where the directory should be
+        {ENOENT, "nodir/Motor.eww", 3},  // the directory itself is missing
+        {ENOENT, "plain/Motor.eww", 3},  // a file where the directory should be
         {ENOENT, "", 3},
         {ENOTDIR, "plain/x", 3},
         {EMFILE, "x", 4},
@@ -46,7 +46,7 @@ TEST(WindowsErrorFromErrno, MapsEachErrnoToItsWindowsCode)
         {EDQUOT, "x", 1295},
         {ELOOP, "x", 1921},
         {ENXIO, "x", 55},
-        {EPROTO, "x", 31},                 // the documented fallback
+        {EPROTO, "x", 31},  // the documented fallback
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WindowsErrorFromErrno(c.err, c.name), c.code) << "errno " << c.err << " for '" << c.name << "'";

@@ -59,8 +59,8 @@ TEST_F(FaultInjectionTest, EveryFailingCallIsReportedAndLeavesTheFilesSound)
 
     for (const std::int32_t code : {5, 32, 112}) {
         for (long n = 1; n <= calls; ++n) {
-            const std::string where = "call " + std::to_string(n) + " (" + names[n - 1] + "), code " +
-                                      std::to_string(code);
+            const std::string where =
+                "call " + std::to_string(n) + " (" + names[n - 1] + "), code " + std::to_string(code);
             fs::remove("Motor.eww");
             fs::remove("Motor.ewp");
             const int handlesBefore = test::OpenHandleCount();
@@ -127,8 +127,8 @@ TEST_F(FaultInjectionTest, TemplatesAreOpenedFirstAndEachPhaseClosesTheTemplateB
     test::WriteBytes("ProgA.ewp", "p.sim\r\n");
     os::fault::StartCounting();
     GenerateProjectFiles("Motor");
-    const std::vector<std::string> phase = {"CreateEmpty", "Close", "OpenForAppending", "Read",
-                                            "Read",        "Close", "Write",            "Close"};
+    const std::vector<std::string> phase = {"CreateEmpty", "Close", "OpenForAppending", "Read", "Read", "Close",
+                                            "Write",       "Close"};
     std::vector<std::string> all = {"OpenForReading", "OpenForReading"};
     all.insert(all.end(), phase.begin(), phase.end());
     all.insert(all.end(), phase.begin(), phase.end());

@@ -70,7 +70,8 @@ TEST_F(LineReaderTest, FollowsTheLineRules)
         {"1000-byte line", Repeat('k', 1000) + kCrLf + "z", {Repeat('k', 1000), "z"}},
         {"100000-byte line", Repeat('m', 100000), {Repeat('m', 100000)}},
         // Past a megabyte the reader sets aside room for the rest of the file.
-        {"3 MB line, then more lines", Repeat('q', 3 << 20) + "\r\nz\r\n" + Repeat('r', 2 << 20),
+        {"3 MB line, then more lines",
+         Repeat('q', 3 << 20) + "\r\nz\r\n" + Repeat('r', 2 << 20),
          {Repeat('q', 3 << 20), "z", Repeat('r', 2 << 20)}},
         // Where one 128-byte buffer load ends and the next begins.
         {"CR last in a load, LF first in the next", Repeat('x', 127) + kCrLf + "y", {Repeat('x', 127), "y"}},

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "in_out_error.h"
 #include "project_generation.h"
@@ -90,7 +90,10 @@ TEST_F(GenerationTest, MarkerRulesLineByLine)
         {"empty templates", "", "", "", ""},
         {"no final line break", "a.ewp", "b", "aMotor.ewp\r\n", "b\r\n"},
         {"lone CR and LF", "a\rb.ewp\n\r\n", "", "a\r\nbMotor.ewp\n\r\n", ""},
-        {"Ctrl-Z ends the template", "a.ewp\r\n\x1A" "b.ewp\r\n", "", "aMotor.ewp\r\n", ""},
+        {"Ctrl-Z ends the template",
+         "a.ewp\r\n\x1A"
+         "b.ewp\r\n",
+         "", "aMotor.ewp\r\n", ""},
         {"lines are never dropped", "\r\n\r\n.ewp\r\n\r\n", "", "\r\n\r\nMotor.ewp\r\n\r\n", ""},
     };
     for (const auto& c : cases) {

@@ -31,10 +31,7 @@ namespace {
 // A long title, so that a box sized for its text alone would cut it short.
 const char* const kTitle = "Varnholmtemplateclonerforprojects";
 
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000)
-{
-    return QTest::qWaitFor(done, milliseconds);
-}
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000) { return QTest::qWaitFor(done, milliseconds); }
 
 QString XWinInfo(const QStringList& arguments)
 {
@@ -80,10 +77,7 @@ struct SeenBox {
 };
 
 // Asks the window manager to minimize the window, as its menu or a key would.
-void Minimize(WId window)
-{
-    QProcess::execute("xdotool", {"windowminimize", QString::number(window)});
-}
+void Minimize(WId window) { QProcess::execute("xdotool", {"windowminimize", QString::number(window)}); }
 
 // Waits for the box and its frame to settle, records them, and closes it.
 class BoxWatcher {
@@ -115,8 +109,12 @@ private:
         QFont bold = QApplication::font();
         bold.setBold(true);
         bold.setPointSize(std::max(12, bold.pointSize()));
-        seen_ = {true, box.windowTitle(), lastFrame_, FrameSeenByX(box.winId()),
-                 QFontMetrics(bold).horizontalAdvance(box.windowTitle()), false};
+        seen_ = {true,
+                 box.windowTitle(),
+                 lastFrame_,
+                 FrameSeenByX(box.winId()),
+                 QFontMetrics(bold).horizontalAdvance(box.windowTitle()),
+                 false};
         Minimize(box.winId());
         QTest::qWait(300);
         seen_.backAfterMinimize = box.isVisible() && !box.isMinimized() && box.isActiveWindow();
@@ -181,7 +179,6 @@ TEST_F(DesktopTest, ButtonShowsItsFocusFromTheStart)
     QTest::qWait(50);
     const QImage unfocused = form_.Button1->grab().toImage();
     EXPECT_NE(focused, unfocused) << "the button looks the same with and without the focus";
-
 }
 
 TEST_F(DesktopTest, BothBoxesAreCentredWideEnoughForTheirCaptionAndCannotBeMinimizedAway)

@@ -40,8 +40,8 @@ TEST_F(WaylandTest, AMinimizedBoxNeverLeavesTheWindowBlocked)
         poll.start(20);
         // Pressing the button runs the box's own loop until the box is gone.
         QTimer::singleShot(0, [&] { form.Button1->click(); });
-        const bool unblocked = QTest::qWaitFor(
-            [&] { return minimized && QApplication::activeModalWidget() == nullptr; }, 5000);
+        const bool unblocked =
+            QTest::qWaitFor([&] { return minimized && QApplication::activeModalWidget() == nullptr; }, 5000);
         poll.stop();
         const char* which = failing ? "error box" : "success box";
         EXPECT_TRUE(minimized) << which << ": no box came up";

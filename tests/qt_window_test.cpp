@@ -10,8 +10,8 @@
 #include <filesystem>
 
 #include "Unit1.h"
-#include "qt_box_watcher.h"
 #include "message_boxes.h"
+#include "qt_box_watcher.h"
 #include "scratch_directory.h"
 
 namespace {
@@ -35,7 +35,11 @@ class BoxWatcher {
 public:
     explicit BoxWatcher(int closeKey = Qt::Key_Return)
         : watcher_([this, closeKey](QMessageBox& box) {
-              seen_ = {true, box.text(), box.windowTitle(), box.icon(), static_cast<int>(box.buttons().size()),
+              seen_ = {true,
+                       box.text(),
+                       box.windowTitle(),
+                       box.icon(),
+                       static_cast<int>(box.buttons().size()),
                        box.frameGeometry().center()};
               QTest::keyClick(&box, static_cast<Qt::Key>(closeKey));
               if (box.isVisible()) box.reject();  // a key that did not close it still ends the test

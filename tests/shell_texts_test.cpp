@@ -43,11 +43,20 @@ TEST(ApplicationTitle, LowersLettersOfTheLocale)
 #ifdef _WIN32
     // The ANSI code page of Western Windows: one byte a letter.
     if (std::setlocale(LC_CTYPE, ".1252") == nullptr) GTEST_SKIP() << "no code page 1252 here";
-    EXPECT_EQ(ApplicationTitle("C:\\\xC4" "B\xD6.EXE"), "\xC4" "b\xF6");  // ÄBÖ -> Äbö
+    EXPECT_EQ(ApplicationTitle("C:\\\xC4"
+                               "B\xD6.EXE"),
+              "\xC4"
+              "b\xF6");  // ÄBÖ -> Äbö
 #else
     if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no UTF-8 locale here";
-    EXPECT_EQ(ApplicationTitle("\xC3\x84" "B\xC3\x96.EXE"), "\xC3\x84" "b\xC3\xB6");  // ÄBÖ -> Äbö
-    EXPECT_EQ(ApplicationTitle("AB\xFF" "C"), "Ab\xFF" "c");
+    EXPECT_EQ(ApplicationTitle("\xC3\x84"
+                               "B\xC3\x96.EXE"),
+              "\xC3\x84"
+              "b\xC3\xB6");  // ÄBÖ -> Äbö
+    EXPECT_EQ(ApplicationTitle("AB\xFF"
+                               "C"),
+              "Ab\xFF"
+              "c");
 #endif
     std::setlocale(LC_CTYPE, previous.c_str());
 }
@@ -69,9 +78,22 @@ TEST(ApplicationTitle, SecondBytesOfDoubleByteCharactersAreNoSeparators)
         const char* path;
         const char* title;
     } cases[] = {
-        {"C:\\Tools\\" "\x95\x5C" ".EXE", "\x95\x5C"},
-        {"C:\\" "\x83\x5C" "\\" "\x95\x5C" "AB.exe", "\x95\x5C" "ab"},
-        {"C:\\x\\" "\x83\x5C" "Z.y.exe", "\x83\x5C" "z"},
+        {"C:\\Tools\\"
+         "\x95\x5C"
+         ".EXE",
+         "\x95\x5C"},
+        {"C:\\"
+         "\x83\x5C"
+         "\\"
+         "\x95\x5C"
+         "AB.exe",
+         "\x95\x5C"
+         "ab"},
+        {"C:\\x\\"
+         "\x83\x5C"
+         "Z.y.exe",
+         "\x83\x5C"
+         "z"},
     };
     for (const auto& c : cases) EXPECT_EQ(ApplicationTitle(c.path), c.title) << c.path;
     std::setlocale(LC_CTYPE, previous.c_str());

@@ -94,11 +94,27 @@ TEST_F(SpecialFileTest, TemplatesThatAreNoPlainFileAreRefused)
         const char* what;
         std::function<Made()> make;
     } cases[] = {
-        {"a pipe", [] { ::mkfifo("ProgA.eww", 0600); return Made(); }},
+        {"a pipe",
+         [] {
+             ::mkfifo("ProgA.eww", 0600);
+             return Made();
+         }},
         {"a socket", [] { return std::make_unique<SocketFile>("ProgA.eww"); }},
-        {"a link to /dev/zero", [] { fs::create_symlink("/dev/zero", "ProgA.eww"); return Made(); }},
-        {"a link to /dev/null", [] { fs::create_symlink("/dev/null", "ProgA.eww"); return Made(); }},
-        {"a directory", [] { fs::create_directory("ProgA.eww"); return Made(); }},
+        {"a link to /dev/zero",
+         [] {
+             fs::create_symlink("/dev/zero", "ProgA.eww");
+             return Made();
+         }},
+        {"a link to /dev/null",
+         [] {
+             fs::create_symlink("/dev/null", "ProgA.eww");
+             return Made();
+         }},
+        {"a directory",
+         [] {
+             fs::create_directory("ProgA.eww");
+             return Made();
+         }},
     };
     for (const auto& c : cases) {
         fs::remove("ProgA.eww");

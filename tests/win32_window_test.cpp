@@ -7,11 +7,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <new>
-#include <set>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,9 +87,9 @@ RECT ClientRectOf(HWND control)
     if (rect.left == left && rect.top == top && rect.right - rect.left == width && rect.bottom - rect.top == height) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "(" << rect.left << "," << rect.top << ") " << rect.right - rect.left
-                                         << "x" << rect.bottom - rect.top << " instead of (" << left << "," << top
-                                         << ") " << width << "x" << height;
+    return ::testing::AssertionFailure() << "(" << rect.left << "," << rect.top << ") " << rect.right - rect.left << "x"
+                                         << rect.bottom - rect.top << " instead of (" << left << "," << top << ") "
+                                         << width << "x" << height;
 }
 
 POINT WorkAreaCentre()
@@ -257,8 +257,7 @@ protected:
         application_.reset();
         // The closed window asked the loop to end; no loop runs here to take it.
         MSG message;
-        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {}
     }
 
     TForm1& Form() { return *form_; }
@@ -471,8 +470,9 @@ TEST_F(Win32WindowTest, EveryKindOfFailureEndsInTheErrorBox)
         {"a<b", "I/O error 123."},
         {"ProgA", "The output file ProgA.eww is the template ProgA.eww itself; choose another project name."},
         {"NUL", "The output file NUL.eww would be the device NUL of Windows, not a file; choose another project name."},
-        {"com1.x", "The output file com1.x.eww would be the device COM1 of Windows, not a file; choose another project "
-                   "name."},
+        {"com1.x",
+         "The output file com1.x.eww would be the device COM1 of Windows, not a file; choose another project "
+         "name."},
         {"Motor:", "I/O error 123."},
         {"ProgA.eww:", "I/O error 123."},
     };
@@ -505,13 +505,14 @@ TEST_F(Win32WindowTest, UnicodeNamesGoInExactlyOrNotAtAll)
     if (::GetACP() != 1252) GTEST_SKIP() << "written for code page 1252, this system has " << ::GetACP();
     fs::create_directory("sub");
     const std::set<std::string> before = Listing();
-    for (const std::wstring& name : {std::wstring(L"\u0141\u00F3d\u017A"), std::wstring(L"sub\uFF3CMotor"),
-                                    std::wstring(L"sub\uFF0FMotor")}) {
+    for (const std::wstring& name :
+         {std::wstring(L"\u0141\u00F3d\u017A"), std::wstring(L"sub\uFF3CMotor"), std::wstring(L"sub\uFF0FMotor")}) {
         ::SetWindowTextW(Form().Edit1, name.c_str());
         Focus(Form().Button1);
         const SeenBox box = WithBox([&] { PressKey(VK_SPACE); });
-        EXPECT_EQ(box.text, "The project name holds characters that this system's code page (1252) cannot hold "
-                            "exactly; choose another name.");
+        EXPECT_EQ(box.text,
+                  "The project name holds characters that this system's code page (1252) cannot hold "
+                  "exactly; choose another name.");
         EXPECT_TRUE(box.stopIcon);
         EXPECT_EQ(Listing(), before);
     }
@@ -594,8 +595,8 @@ protected:
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         std::string commandLine = name;
-        ASSERT_TRUE(::CreateProcessA((fs::current_path() / name).string().c_str(), commandLine.data(), nullptr,
-                                     nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_))
+        ASSERT_TRUE(::CreateProcessA((fs::current_path() / name).string().c_str(), commandLine.data(), nullptr, nullptr,
+                                     FALSE, 0, nullptr, nullptr, &startup, &process_))
             << ::GetLastError();
         ::CloseHandle(process_.hThread);
     }
@@ -717,20 +718,19 @@ TEST_F(Win32ProgramTest, ClosingTheWindowEndsTheProgramWithCodeZero)
 TEST_F(Win32ProgramTest, LayoutIsScaledToTheScreenResolution)
 {
     HKEY desktop = nullptr;
-    ASSERT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                              &desktop),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        ::RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &desktop),
+        ERROR_SUCCESS);
     DWORD previous = 0;
     DWORD size = sizeof previous;
-    const bool hadValue = ::RegQueryValueExA(desktop, "LogPixels", nullptr, nullptr,
-                                             reinterpret_cast<BYTE*>(&previous), &size) == ERROR_SUCCESS;
+    const bool hadValue = ::RegQueryValueExA(desktop, "LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&previous),
+                                             &size) == ERROR_SUCCESS;
     const DWORD large = 144;
     ::RegSetValueExA(desktop, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&large), sizeof large);
     Start("Varnholm.exe");
     const HWND form = FindWindowOf("TForm1");
     if (hadValue) {
-        ::RegSetValueExA(desktop, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&previous),
-                         sizeof previous);
+        ::RegSetValueExA(desktop, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&previous), sizeof previous);
     } else {
         ::RegDeleteValueA(desktop, "LogPixels");
     }

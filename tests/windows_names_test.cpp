@@ -25,8 +25,8 @@ TEST(WindowsNamesTest, DevicesInAnyCaseWithAnyExtensionTrailingDotsOrSpaces)
         {u"NUL.eww", u"NUL"},
         {u"nul.eww", u"NUL"},
         {u"Nul.x.eww", u"NUL"},
-        {u"NUL..eww", u"NUL"},        // the name "NUL." with its trailing dot
-        {u"NUL  .eww", u"NUL"},       // the name "NUL  " with trailing spaces
+        {u"NUL..eww", u"NUL"},   // the name "NUL." with its trailing dot
+        {u"NUL  .eww", u"NUL"},  // the name "NUL  " with trailing spaces
         {u"CON.ewp", u"CON"},
         {u"prn.eww", u"PRN"},
         {u"AUX.eww", u"AUX"},
@@ -41,7 +41,7 @@ TEST(WindowsNamesTest, DevicesInAnyCaseWithAnyExtensionTrailingDotsOrSpaces)
         {u"conout$.x.eww", u"CONOUT$"},
         {u"NUL", u"NUL"},
         {u"CON:", u"CON"},
-        {u"sub\\NUL.eww", u"NUL"},    // the last component counts, wherever it lies
+        {u"sub\\NUL.eww", u"NUL"},  // the last component counts, wherever it lies
         {u"sub/deeper/Com3.eww", u"COM3"},
         {u"C:\\work\\aux.eww", u"AUX"},
         {u"C:nul.eww", u"NUL"},
@@ -53,11 +53,11 @@ TEST(WindowsNamesTest, DevicesInAnyCaseWithAnyExtensionTrailingDotsOrSpaces)
         {u"CON1.eww", u""},
         {u"COM.eww", u""},
         {u"COM10.eww", u""},
-        {u"COM\u2074.eww", u""},      // only the superscripts 1, 2 and 3 count
+        {u"COM\u2074.eww", u""},  // only the superscripts 1, 2 and 3 count
         {u"LPTx.eww", u""},
-        {u" NUL.eww", u""},           // leading spaces are kept, and make another name
+        {u" NUL.eww", u""},  // leading spaces are kept, and make another name
         {u"xNUL.eww", u""},
-        {u"NUL\\Motor.eww", u""},     // a directory component is no device
+        {u"NUL\\Motor.eww", u""},  // a directory component is no device
         {u"CONIN.eww", u""},
         {u".eww", u""},
         {u"", u""},

@@ -38,4 +38,3 @@ private:
     QTimer settle_;
     int settleTicks_ = 0;
 };
-

@@ -62,8 +62,8 @@ void TForm1::CreateControls()
     // A wide field keeps every character as typed; the name is turned into
     // the code page, or refused, only when the button is pressed.
     const std::wstring editText(kEdit1.text, kEdit1.text + std::char_traits<char>::length(kEdit1.text));
-    Edit1 = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", editText.c_str(), kChildStyle | ES_LEFT | ES_AUTOHSCROLL, 0,
-                              0, 0, 0, handle_, ControlId(kEdit1Id), instance_, nullptr);
+    Edit1 = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", editText.c_str(), kChildStyle | ES_LEFT | ES_AUTOHSCROLL, 0, 0,
+                              0, 0, handle_, ControlId(kEdit1Id), instance_, nullptr);
     for (const auto& [control, stored] : {std::pair{Button1, &kButton1}, std::pair{Edit1, &kEdit1}}) {
         const StoredRect& r = stored->rect;
         ::MoveWindow(control, Scaled(r.left, pixelsPerInch_), Scaled(r.top, pixelsPerInch_),

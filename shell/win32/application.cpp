@@ -51,8 +51,8 @@ TApplication::TApplication(HINSTANCE instance) : instance_(instance)
     const int centreX = ::GetSystemMetrics(SM_CXSCREEN) / 2;
     const int centreY = ::GetSystemMetrics(SM_CYSCREEN) / 2;
     handle_ = ::CreateWindowExA(0, kWindowClass, title_.c_str(),
-                                WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, centreX,
-                                centreY, 0, 0, nullptr, nullptr, instance_, this);
+                                WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, centreX, centreY,
+                                0, 0, nullptr, nullptr, instance_, this);
     if (handle_ != nullptr) ::ShowWindow(handle_, SW_SHOWNORMAL);
 }
 

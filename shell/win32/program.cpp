@@ -33,8 +33,8 @@ int RunVarnholm(HINSTANCE instance)
     if (form.Handle() == nullptr) {
         const DWORD error = ::GetLastError();
         application.RunGuarded([error] {
-            throw varnholm::Exception("The main window could not be created (system error " +
-                                      std::to_string(error) + ")");
+            throw varnholm::Exception("The main window could not be created (system error " + std::to_string(error) +
+                                      ")");
         });
         return kExitNoWindow;
     }
