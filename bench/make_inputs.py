@@ -3,8 +3,9 @@
 
 usage: make_inputs.py DIR MEGABYTES...
 For each size N it writes DIR/lines_<N>M.ewp (made-up "key = value" lines
-of 20 to 120 bytes ending CR LF, a marker every few lines) and DIR/single_<N>M.ewp (the
-same kind of text with LF line ends only, which Varnholm reads as one line).
+of 20 to 120 bytes ending CR LF, a marker every few lines), DIR/single_<N>M.ewp (the
+same kind of text with LF line ends only, which Varnholm reads as one line) and
+DIR/markers_<N>M.ewp (lines of about 50 bytes, a marker on every one).
 """
 import os
 import random
@@ -25,13 +26,18 @@ def line(rng):
     return head + path[: max(1, target - len(head) - len(tail))] + tail
 
 
-def write(path, size, line_break):
+def marked_line(rng):
+    """A line of about 50 bytes with a marker on it, as in a template whose every line names a file."""
+    return "file = out\\unit%05d.d79 ; %s" % (rng.randint(0, 99999), "x" * rng.randint(5, 20))
+
+
+def write(path, size, line_break, make_line=line):
     rng = random.Random(79)
     written = 0
     with open(path, "wb") as out:
         chunk = []
         while written < size:
-            text = (line(rng) + line_break).encode("ascii")
+            text = (make_line(rng) + line_break).encode("ascii")
             chunk.append(text)
             written += len(text)
             if len(chunk) >= 10000:
@@ -49,6 +55,10 @@ def main():
             path = os.path.join(directory, "%s_%sM.ewp" % (kind, megabytes))
             if not os.path.exists(path) or os.path.getsize(path) < size:
                 write(path, size, line_break)
+        # Every line holds a marker: the copy loop's costliest shape.
+        path = os.path.join(directory, "markers_%sM.ewp" % megabytes)
+        if not os.path.exists(path) or os.path.getsize(path) < size:
+            write(path, size, "\r\n", marked_line)
 
 
 if __name__ == "__main__":

@@ -21,16 +21,6 @@ void Check(std::int32_t errorCode, const std::string& name)
     if (errorCode != 0) throw EInOutError(errorCode, name);
 }
 
-// The first CR or Ctrl-Z in [begin, end), or end.
-const char* FindLineStop(const char* begin, const char* end)
-{
-    const auto size = static_cast<std::size_t>(end - begin);
-    const void* cr = std::memchr(begin, kCarriageReturn, size);
-    const char* limit = cr ? static_cast<const char*>(cr) : end;
-    const void* eof = std::memchr(begin, kCtrlZ, static_cast<std::size_t>(limit - begin));
-    return eof ? static_cast<const char*>(eof) : limit;
-}
-
 }  // namespace
 
 void LineReader::Open(const std::string& name)
@@ -49,6 +39,9 @@ bool LineReader::HasByte()
     fill_ = got;
     position_ = 0;
     physicalEnd_ = got == 0;
+    // Looked for once a buffer load, not once a line.
+    const void* ctrlZ = std::memchr(buffer_, kCtrlZ, got);
+    ctrlZ_ = ctrlZ ? static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - buffer_) : got;
     return got > 0;
 }
 
@@ -79,7 +72,7 @@ void LineReader::ReadLineInto(std::string& line)
     while (HasByte()) {
         const char* begin = buffer_ + position_;
         const char* end = buffer_ + fill_;
-        const char* stop = FindLineStop(begin, end);
+        const char* stop = FindLineStop(begin);
         const auto chunk = static_cast<std::size_t>(stop - begin);
         // Grows geometrically: at most twice the line, never more.
         line.append(begin, chunk);
@@ -93,9 +86,41 @@ void LineReader::ReadLineInto(std::string& line)
     }
 }
 
+const char* LineReader::FindLineStop(const char* begin) const
+{
+    const char* limit = buffer_ + ctrlZ_;  // fill_ when the load holds no Ctrl-Z
+    const void* cr = std::memchr(begin, kCarriageReturn, static_cast<std::size_t>(limit - begin));
+    return cr ? static_cast<const char*>(cr) : limit;
+}
+
+std::string_view LineReader::ReadLineView(std::string& storage)
+{
+    if (!HasByte()) return {};
+    const char* begin = buffer_ + position_;
+    const char* stop = FindLineStop(begin);
+    if (stop == buffer_ + fill_) {
+        // The line goes on in the next buffer load, which overwrites this one.
+        ReadLine(storage);
+        return storage;
+    }
+    const std::string_view line(begin, static_cast<std::size_t>(stop - begin));
+    position_ = static_cast<std::size_t>(stop - buffer_);
+    if (*stop == kCtrlZ) return line;  // left unread: AtEnd stays true from here
+    ++position_;                       // past the CR
+    if (position_ < fill_) {
+        if (buffer_[position_] == kLineFeed) ++position_;
+        return line;
+    }
+    // The CR ends the load: looking for its LF reads the next one.
+    storage.assign(line);
+    if (HasByte() && buffer_[position_] == kLineFeed) ++position_;
+    return storage;
+}
+
 void LineReader::Close()
 {
     fill_ = 0;
+    ctrlZ_ = 0;
     position_ = 0;
     physicalEnd_ = false;
     Check(file_.Close(), name_);
@@ -121,6 +146,23 @@ void LineWriter::WriteLine(std::string_view line) { WriteLine({line}); }
 
 void LineWriter::WriteLine(std::initializer_list<std::string_view> pieces)
 {
+    static constexpr std::size_t kLineBreakSize = 2;
+    std::size_t size = kLineBreakSize;
+    for (const std::string_view piece : pieces) size += piece.size();
+    if (size <= sizeof buffer_ - fill_) {
+        // The whole line fits: copied in one go. The buffer is written out
+        // exactly when full, as on the way below.
+        char* out = buffer_ + fill_;
+        for (const std::string_view piece : pieces) {
+            std::memcpy(out, piece.data(), piece.size());
+            out += piece.size();
+        }
+        out[0] = kCarriageReturn;
+        out[1] = kLineFeed;
+        fill_ += size;
+        if (fill_ == sizeof buffer_) Check(FlushBuffer(), name_);
+        return;
+    }
     for (const std::string_view piece : pieces) Append(piece.data(), piece.size());
     static constexpr char kLineBreak[] = {kCarriageReturn, kLineFeed};
     Append(kLineBreak, sizeof kLineBreak);

@@ -38,18 +38,26 @@ public:
     // larger than the line.
     void ReadLine(std::string& line);
 
+    // The next line as a view, valid until the next call on this reader:
+    // into the reader's own buffer where the line lies within one buffer
+    // load, which saves copying it, otherwise into `storage`.
+    std::string_view ReadLineView(std::string& storage);
+
     void Close();
 
 private:
     // True when an unread byte is in the buffer, refilling it if need be.
     bool HasByte();
     void ReadLineInto(std::string& line);
+    // The first CR or Ctrl-Z from begin on in the buffer, or its end.
+    const char* FindLineStop(const char* begin) const;
 
     os::UniqueFile file_;
     std::string name_;
     char buffer_[kLineBufferSize];
     std::size_t fill_ = 0;      // bytes of buffer_ that hold file data
     std::size_t position_ = 0;  // the next unread byte of buffer_
+    std::size_t ctrlZ_ = 0;     // the first Ctrl-Z of buffer_, or fill_
     bool physicalEnd_ = false;  // a read has returned 0 bytes
 };
 

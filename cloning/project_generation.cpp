@@ -33,11 +33,8 @@ void CopyWithNameInserted(LineReader& reader, const std::string& outputName, con
     }
     LineWriter writer;
     writer.OpenForAppend(outputName);
-    std::string line;
-    while (!reader.AtEnd()) {
-        reader.ReadLine(line);
-        WriteWithNameInserted(writer, line, projectName, markers);
-    }
+    std::string storage;  // for lines longer than a buffer load
+    while (!reader.AtEnd()) WriteWithNameInserted(writer, reader.ReadLineView(storage), projectName, markers);
     reader.Close();
     writer.Close();
 }

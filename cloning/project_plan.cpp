@@ -1,5 +1,7 @@
 #include "project_plan.h"
 
+#include <cstring>
+
 #include "in_out_error.h"
 #include "os_file.h"
 
@@ -58,10 +60,32 @@ void OpenTemplates(const std::array<Phase, 2>& phases, std::array<LineReader, 2>
     }
 }
 
+namespace {
+
+// string_view::find, with the rest of a candidate compared in place rather
+// than by a call per first character found.
+std::size_t Find(std::string_view line, std::string_view marker)
+{
+    if (marker.empty()) return 0;
+    if (marker.size() > line.size()) return std::string_view::npos;
+    const char* const begin = line.data();
+    const char* const lastStart = begin + (line.size() - marker.size());
+    for (const char* at = begin; at <= lastStart; ++at) {
+        at = static_cast<const char*>(std::memchr(at, marker[0], static_cast<std::size_t>(lastStart - at) + 1));
+        if (at == nullptr) break;
+        std::size_t same = 1;
+        while (same < marker.size() && at[same] == marker[same]) ++same;
+        if (same == marker.size()) return static_cast<std::size_t>(at - begin);
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
 std::size_t InsertionPoint(std::string_view line, std::span<const std::string_view> markers)
 {
     for (const std::string_view marker : markers) {
-        const std::size_t position = line.find(marker);
+        const std::size_t position = Find(line, marker);
         if (position != std::string_view::npos) return position;
     }
     return std::string_view::npos;

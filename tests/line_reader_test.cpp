@@ -148,5 +148,39 @@ TEST_F(LineReaderTest, StorageStaysNearTheLengthOfEachLine)
     reader.Close();
 }
 
+// The copy loop reads views into the reader's buffer; they must give exactly
+// the lines the copies give, also where a line, its CR LF or a Ctrl-Z falls
+// on a buffer load's edge.
+TEST_F(LineReaderTest, ViewsGiveTheLinesCopiesGive)
+{
+    std::vector<std::string> inputs;
+    for (const std::size_t at : {126u, 127u, 128u, 129u, 255u, 256u}) {
+        inputs.push_back(std::string(at, 'a') + "\r\nb\r\n");
+        inputs.push_back(std::string(at, 'a') + "\rb");
+        inputs.push_back(std::string(at, 'a') + "\x1a" + "after\r\n");
+        inputs.push_back(std::string(at, 'a') + "\r\x1a");
+        inputs.push_back("x\r\n" + std::string(at, 'a') + "\n\r\n");
+    }
+    std::string mixed;
+    for (int i = 0; i < 200; ++i)
+        mixed += std::string(static_cast<std::size_t>(i * 37 % 300), 'm') + (i % 5 ? "\r\n" : "\r");
+    inputs.push_back(mixed);
+    for (const std::string& input : inputs) {
+        test::WriteBytes("in.txt", input);
+        std::vector<std::string> copies;
+        LineReader copying;
+        copying.Open("in.txt");
+        while (!copying.AtEnd()) copies.push_back(copying.ReadLine());
+        copying.Close();
+        std::vector<std::string> views;
+        LineReader viewing;
+        viewing.Open("in.txt");
+        std::string storage;
+        while (!viewing.AtEnd()) views.emplace_back(viewing.ReadLineView(storage));
+        viewing.Close();
+        EXPECT_EQ(views, copies) << input.size() << " bytes";
+    }
+}
+
 }  // namespace
 }  // namespace varnholm
