@@ -13,7 +13,7 @@ def main():
     wall = {}
     preview_ratio = {}
     for size in sizes:
-        for kind in ("lines", "single"):
+        for kind in ("lines", "single", "markers"):
             name = "%s_%sM" % (kind, size)
             runs = {r["command"]: r for r in json.load(open(os.path.join(results, name + ".json")))["results"]}
             dd, sed = runs["dd_bs128"], runs["sed"]
@@ -26,13 +26,13 @@ def main():
             wall[(kind, size)] = runs["varnholm"]["mean"]
             preview_ratio[(kind, size)] = runs["preview"]["mean"] / runs["varnholm"]["mean"]
     print()
-    for kind in ("lines", "single"):
+    for kind in ("lines", "single", "markers"):
         if len(sizes) >= 2:
             small, large = sizes[0], sizes[-1]
             print("growth %s: %sM costs %.2f x %sM" % (kind, large, wall[(kind, large)] / wall[(kind, small)], small))
     for (kind, size), ratio in sorted(preview_ratio.items()):
         print("--dry-run preview, %s_%sM: %.2f x the run's wall time" % (kind, size, ratio))
-    for kind in ("lines", "single"):
+    for kind in ("lines", "single", "markers"):
         name = "%s_%sM" % (kind, sizes[0])
         log = open(os.path.join(results, name + ".callgrind.log")).read()
         instructions = int(re.search(r"Collected : (\d+)", log).group(1))
