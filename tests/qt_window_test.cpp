@@ -155,6 +155,7 @@ TEST_F(WindowTest, EnterInTheEditRunsNothing)
 TEST_F(WindowTest, AFailureShowsTheErrorBoxAndTheWindowGoesOn)
 {
     fs::remove("ProgA.eww");
+    varnholm::test::WriteBytes("Motor.ewp", "the user's project");
     form_.Edit1->setText("Motor");
     const SeenBox error = WithBox([&] { QTest::mouseClick(form_.Button1, Qt::LeftButton); });
     EXPECT_TRUE(error.shown);
@@ -162,7 +163,8 @@ TEST_F(WindowTest, AFailureShowsTheErrorBoxAndTheWindowGoesOn)
     EXPECT_EQ(error.title, kTitle);
     EXPECT_EQ(error.icon, QMessageBox::Critical);
     EXPECT_EQ(error.buttons, 1);
-    EXPECT_FALSE(fs::exists("Motor.ewp")) << "the project phase must not run";
+    EXPECT_FALSE(fs::exists("Motor.eww")) << "no output is made while a template is missing";
+    EXPECT_EQ(varnholm::test::ReadBytes("Motor.ewp"), "the user's project") << "a file that was there is kept";
     EXPECT_TRUE(form_.isVisible());
 
     varnholm::test::WriteBytes("ProgA.eww", "w.ewp\r\n");

@@ -435,6 +435,7 @@ TEST_F(Win32WindowTest, EnterAndEscInTheEditRunNothing)
 TEST_F(Win32WindowTest, AFailureShowsTheErrorBoxAndTheWindowGoesOn)
 {
     fs::remove("ProgA.eww");
+    WriteBytes("Motor.ewp", "the user's project");
     SetName("Motor");
     const SeenBox error = WithBox([&] { PressKey(VK_SPACE); });
     ASSERT_TRUE(error.shown);
@@ -446,7 +447,7 @@ TEST_F(Win32WindowTest, AFailureShowsTheErrorBoxAndTheWindowGoesOn)
     EXPECT_FALSE(error.mainWindowEnabled) << "the other windows are disabled meanwhile";
     EXPECT_TRUE(error.closedByKey);
     EXPECT_FALSE(fs::exists("Motor.eww")) << "no output is made while a template is missing";
-    EXPECT_FALSE(fs::exists("Motor.ewp")) << "the project phase must not run";
+    EXPECT_EQ(ReadBytes("Motor.ewp"), "the user's project") << "a file that was there is kept";
     EXPECT_TRUE(::IsWindowEnabled(Form().Handle()));
     EXPECT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == Form().Handle(); })) << "active again";
 
