@@ -30,27 +30,27 @@ std::int32_t Opened(std::int32_t code)
     return code;
 }
 
+// Makes a file with the platform's `create` and closes it again, through
+// the same close as every other handle, so that its failure is reported, and
+// tested, like theirs.
+std::int32_t CreateAndClose(const char* call, const std::string& name,
+                            std::int32_t (*create)(const std::string&, FileHandle&))
+{
+    if (const std::int32_t code = fault::Injected(call)) return code;
+    if (const std::int32_t code = NameError(name)) return code;
+    FileHandle file = kNoFile;
+    if (const std::int32_t code = Opened(create(name, file))) return code;
+    return Close(file);
+}
+
 }  // namespace
 
 std::int32_t CreateEmpty(const std::string& name)
 {
-    if (const std::int32_t code = fault::Injected("CreateEmpty")) return code;
-    if (const std::int32_t code = NameError(name)) return code;
-    FileHandle file = kNoFile;
-    if (const std::int32_t code = Opened(platform::CreateEmpty(name, file))) return code;
-    // Through the same close as every other handle, so that its failure is
-    // reported, and tested, like theirs.
-    return Close(file);
+    return CreateAndClose("CreateEmpty", name, &platform::CreateEmpty);
 }
 
-std::int32_t CreateNew(const std::string& name)
-{
-    if (const std::int32_t code = fault::Injected("CreateNew")) return code;
-    if (const std::int32_t code = NameError(name)) return code;
-    FileHandle file = kNoFile;
-    if (const std::int32_t code = Opened(platform::CreateNew(name, file))) return code;
-    return Close(file);
-}
+std::int32_t CreateNew(const std::string& name) { return CreateAndClose("CreateNew", name, &platform::CreateNew); }
 
 std::int32_t ProbeOutput(const std::string& name, bool& exists)
 {
