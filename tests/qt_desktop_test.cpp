@@ -134,7 +134,7 @@ protected:
         varnholm::test::WriteBytes("ProgA.eww", "w.ewp\r\n");
         varnholm::test::WriteBytes("ProgA.ewp", "p.sim\r\n");
         form_.ShowAtStoredPlace();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form_, 10000));
         // The window manager frames the window a moment after it is shown.
         ASSERT_TRUE(WaitFor([&] { return !form_.windowHandle()->frameMargins().isNull(); }));
         QTest::qWait(200);

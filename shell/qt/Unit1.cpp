@@ -60,6 +60,9 @@ void TForm1::ShowAtStoredPlace()
 {
     move(storedFrame_.topLeft());
     show();
+    // Asked for, not left to the window manager: some give a new window the
+    // focus only now and then.
+    activateWindow();
     settleTicks_ = 0;
     settle_.start(kSettleIntervalMs);
     FitFrameToStoredSize();
