@@ -64,7 +64,8 @@ std::string GenerateProjectFiles(const std::string& projectName, Existing existi
     // any output is made or cut: a missing one changes no file at all. Held
     // open, they also cannot be changed by others while the outputs are made.
     std::array<LineReader, 2> readers;
-    plan::OpenTemplates(phases, readers, existing);
+    plan::OpenTemplates(phases, readers);
+    if (existing == Existing::kKeep) plan::ProbeOutputs(phases, existing);
     for (std::size_t i = 0; i < phases.size(); ++i) {
         CopyWithNameInserted(readers[i], phases[i].outputName, projectName, phases[i].markers, existing);
     }

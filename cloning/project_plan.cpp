@@ -47,17 +47,21 @@ std::array<Phase, 2> PhasesFor(const std::string& projectName)
     return phases;
 }
 
-void OpenTemplates(const std::array<Phase, 2>& phases, std::array<LineReader, 2>& readers, Existing existing)
+void OpenTemplates(const std::array<Phase, 2>& phases, std::array<LineReader, 2>& readers)
 {
     for (std::size_t i = 0; i < phases.size(); ++i) readers[i].Open(phases[i].templateName);
-    if (existing == Existing::kReplace) return;
-    for (const Phase& phase : phases) {
-        bool exists = false;
-        if (const std::int32_t code = os::ProbeOutput(phase.outputName, exists)) {
-            throw EInOutError(code, phase.outputName);
+}
+
+std::array<bool, 2> ProbeOutputs(const std::array<Phase, 2>& phases, Existing existing)
+{
+    std::array<bool, 2> exists = {false, false};
+    for (std::size_t i = 0; i < phases.size(); ++i) {
+        if (const std::int32_t code = os::ProbeOutput(phases[i].outputName, exists[i])) {
+            throw EInOutError(code, phases[i].outputName);
         }
-        if (exists) throw EOutputExists(phase.outputName);
+        if (exists[i] && existing == Existing::kKeep) throw EOutputExists(phases[i].outputName);
     }
+    return exists;
 }
 
 namespace {

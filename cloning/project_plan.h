@@ -31,10 +31,14 @@ void RefuseUnsafeOutputs(std::initializer_list<std::string> outputs, std::initia
 std::array<Phase, 2> PhasesFor(const std::string& projectName);
 
 // Opens each phase's template into its reader, so both are known to be there
-// and readable; with Existing::kKeep, then refuses (EOutputExists) when an
-// output is there already. Throws EInOutError for a template that cannot be
-// opened or an output that cannot be looked at.
-void OpenTemplates(const std::array<Phase, 2>& phases, std::array<LineReader, 2>& readers, Existing existing);
+// and readable. Throws EInOutError for a template that cannot be opened.
+void OpenTemplates(const std::array<Phase, 2>& phases, std::array<LineReader, 2>& readers);
+
+// Looks at each output, in the order a run makes them, without touching it:
+// whether a file is there now. Throws EInOutError with the code making it
+// would fail with, where that can be known beforehand, and with
+// Existing::kKeep, EOutputExists for an output that is there.
+std::array<bool, 2> ProbeOutputs(const std::array<Phase, 2>& phases, Existing existing);
 
 // Where the name goes into the line: in front of the first occurrence of
 // the first marker (in list order) the line contains; npos for none.
