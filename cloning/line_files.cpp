@@ -7,8 +7,6 @@
 namespace varnholm {
 namespace {
 
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
 constexpr char kCtrlZ = 26;
 // A line's storage after reading stays within this factor of its length,
 // plus a constant, so a long line once read is not kept for the short lines
@@ -30,22 +28,39 @@ void LineReader::Open(const std::string& name)
     Check(os::OpenForReading(name, *file_.Receive()), name_);
 }
 
-bool LineReader::HasByte()
+bool LineReader::HasRoomToKeep(std::size_t keepFrom) const
 {
-    if (position_ < fill_) return true;
-    if (physicalEnd_) return false;
-    std::size_t got = 0;
-    Check(os::Read(file_.Get(), buffer_, sizeof buffer_, got), name_);
-    fill_ = got;
-    position_ = 0;
-    physicalEnd_ = got == 0;
-    // Looked for once a buffer load, not once a line.
-    const void* ctrlZ = std::memchr(buffer_, kCtrlZ, got);
-    ctrlZ_ = ctrlZ ? static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - buffer_) : got;
-    return got > 0;
+    return fill_ - keepFrom + kLineBufferSize <= sizeof window_;
 }
 
-bool LineReader::AtEnd() { return !HasByte() || buffer_[position_] == kCtrlZ; }
+std::size_t LineReader::Load(std::size_t keepFrom)
+{
+    // Only moved when nothing is left to keep or the window is full, so a
+    // line is moved at most once a window.
+    std::size_t moved = 0;
+    if (keepFrom == fill_ || fill_ + kLineBufferSize > sizeof window_) {
+        moved = keepFrom;
+        std::memmove(window_, window_ + keepFrom, fill_ - keepFrom);
+        fill_ -= moved;
+        position_ -= moved;
+    }
+    std::size_t got = 0;
+    Check(os::Read(file_.Get(), window_ + fill_, kLineBufferSize, got), name_);
+    // Looked for once a load, not once a line.
+    const void* ctrlZ = std::memchr(window_ + fill_, kCtrlZ, got);
+    fill_ += got;
+    end_ = ctrlZ ? static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - window_) : fill_;
+    physicalEnd_ = got == 0;
+    return moved;
+}
+
+bool LineReader::AtEndOfLoads()
+{
+    // At a Ctrl-Z, or after a read found the end of the file.
+    if (position_ < fill_ || physicalEnd_) return true;
+    Load(position_);
+    return position_ == end_;
+}
 
 std::string LineReader::ReadLine()
 {
@@ -56,71 +71,101 @@ std::string LineReader::ReadLine()
 
 void LineReader::ReadLine(std::string& line)
 {
-    line.clear();
+    const std::string_view view = ReadLineView(line);
+    if (view.data() == line.data()) return;  // gathered in line already
+    Gather(line, view);
+}
+
+std::string_view LineReader::Gather(std::string& storage, std::string_view bytes)
+{
     try {
-        ReadLineInto(line);
+        storage.assign(bytes);
     } catch (const std::bad_alloc&) {
-        line.clear();
-        line.shrink_to_fit();
-        throw ELineTooLong(name_);
+        throw TooLong(storage);
     }
-    if (line.capacity() > kStorageFactor * line.size() + kStorageSlack) line.shrink_to_fit();
+    return Trimmed(storage);
 }
 
-void LineReader::ReadLineInto(std::string& line)
+ELineTooLong LineReader::TooLong(std::string& storage) const
 {
-    while (HasByte()) {
-        const char* begin = buffer_ + position_;
-        const char* end = buffer_ + fill_;
-        const char* stop = FindLineStop(begin);
-        const auto chunk = static_cast<std::size_t>(stop - begin);
-        // Grows geometrically: at most twice the line, never more.
-        line.append(begin, chunk);
-        position_ = static_cast<std::size_t>(stop - buffer_);
-        if (stop == end) continue;    // the line goes on in the next buffer load
-        if (*stop == kCtrlZ) return;  // left unread: AtEnd stays true from here
-        ++position_;                  // past the CR
-        // The LF of a CR LF may be the first byte of the next buffer load.
-        if (HasByte() && buffer_[position_] == kLineFeed) ++position_;
-        return;
+    storage.clear();
+    storage.shrink_to_fit();
+    return ELineTooLong(name_);
+}
+
+std::string_view LineReader::Trimmed(std::string& storage)
+{
+    if (storage.capacity() > kStorageFactor * storage.size() + kStorageSlack) storage.shrink_to_fit();
+    return storage;
+}
+
+std::string_view LineReader::ReadLineCrossingLoads(std::string& storage)
+{
+    std::size_t start = position_;
+    std::size_t scanned = position_;  // no CR lies between start and scanned
+    for (;;) {
+        const void* cr = std::memchr(window_ + scanned, kCarriageReturn, end_ - scanned);
+        if (cr != nullptr) {
+            position_ = static_cast<std::size_t>(static_cast<const char*>(cr) - window_);
+            break;
+        }
+        // A Ctrl-Z, left unread so that AtEnd stays true, or the file's end.
+        if (end_ < fill_ || physicalEnd_) {
+            position_ = end_;
+            return {window_ + start, end_ - start};
+        }
+        if (!HasRoomToKeep(start)) return ReadLongLine(storage, start);
+        scanned = fill_;
+        const std::size_t moved = Load(start);
+        start -= moved;
+        scanned -= moved;
     }
-}
-
-const char* LineReader::FindLineStop(const char* begin) const
-{
-    const char* limit = buffer_ + ctrlZ_;  // fill_ when the load holds no Ctrl-Z
-    const void* cr = std::memchr(begin, kCarriageReturn, static_cast<std::size_t>(limit - begin));
-    return cr ? static_cast<const char*>(cr) : limit;
-}
-
-std::string_view LineReader::ReadLineView(std::string& storage)
-{
-    if (!HasByte()) return {};
-    const char* begin = buffer_ + position_;
-    const char* stop = FindLineStop(begin);
-    if (stop == buffer_ + fill_) {
-        // The line goes on in the next buffer load, which overwrites this one.
-        ReadLine(storage);
+    const std::size_t size = position_ - start;
+    if (position_ + 1 == fill_ && !HasRoomToKeep(start)) {
+        // Its LF may be in a load the window has no room for beside it.
+        Gather(storage, {window_ + start, size});
+        SkipLineBreak(position_ + 1);
         return storage;
     }
-    const std::string_view line(begin, static_cast<std::size_t>(stop - begin));
-    position_ = static_cast<std::size_t>(stop - buffer_);
-    if (*stop == kCtrlZ) return line;  // left unread: AtEnd stays true from here
-    ++position_;                       // past the CR
-    if (position_ < fill_) {
-        if (buffer_[position_] == kLineFeed) ++position_;
-        return line;
+    start -= SkipLineBreak(start);
+    return {window_ + start, size};
+}
+
+std::string_view LineReader::ReadLongLine(std::string& storage, std::size_t start)
+{
+    try {
+        storage.assign(window_ + start, fill_ - start);
+        position_ = fill_;
+        for (;;) {
+            Load(position_);
+            const std::size_t begin = position_;
+            const void* cr = std::memchr(window_ + begin, kCarriageReturn, end_ - begin);
+            position_ = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - window_) : end_;
+            // Grows geometrically: at most twice the line, never more.
+            storage.append(window_ + begin, position_ - begin);
+            if (cr != nullptr) break;
+            if (end_ < fill_ || physicalEnd_) return Trimmed(storage);
+        }
+    } catch (const std::bad_alloc&) {
+        throw TooLong(storage);
     }
-    // The CR ends the load: looking for its LF reads the next one.
-    storage.assign(line);
-    if (HasByte() && buffer_[position_] == kLineFeed) ++position_;
-    return storage;
+    SkipLineBreak(position_ + 1);
+    return Trimmed(storage);
+}
+
+std::size_t LineReader::SkipLineBreak(std::size_t keepFrom)
+{
+    ++position_;  // past the CR
+    std::size_t moved = 0;
+    if (position_ == fill_ && end_ == fill_ && !physicalEnd_) moved = Load(keepFrom);
+    if (position_ < end_ && window_[position_] == kLineFeed) ++position_;
+    return moved;
 }
 
 void LineReader::Close()
 {
     fill_ = 0;
-    ctrlZ_ = 0;
+    end_ = 0;
     position_ = 0;
     physicalEnd_ = false;
     Check(file_.Close(), name_);
@@ -142,50 +187,76 @@ void LineWriter::OpenForAppend(const std::string& name)
     Check(os::OpenForAppending(name, *file_.Receive()), name_);
 }
 
-void LineWriter::WriteLine(std::string_view line) { WriteLine({line}); }
+void LineWriter::WriteLine(std::string_view line) { WritePieces({line}); }
 
-void LineWriter::WriteLine(std::initializer_list<std::string_view> pieces)
+void LineWriter::WriteLine(std::string_view head, std::string_view inserted, std::string_view tail)
+{
+    WritePieces({head, inserted, tail});
+}
+
+template <std::size_t N>
+void LineWriter::WritePieces(const std::string_view (&pieces)[N])
 {
     static constexpr std::size_t kLineBreakSize = 2;
     std::size_t size = kLineBreakSize;
     for (const std::string_view piece : pieces) size += piece.size();
-    if (size <= sizeof buffer_ - fill_) {
-        // The whole line fits: copied in one go. The buffer is written out
-        // exactly when full, as on the way below.
-        char* out = buffer_ + fill_;
-        for (const std::string_view piece : pieces) {
-            std::memcpy(out, piece.data(), piece.size());
-            out += piece.size();
-        }
-        out[0] = kCarriageReturn;
-        out[1] = kLineFeed;
-        fill_ += size;
-        if (fill_ == sizeof buffer_) Check(FlushBuffer(), name_);
+    if (size > sizeof buffer_ - fill_) MakeRoom();
+    if (size > sizeof buffer_ - fill_) {
+        // Longer than the buffer: copied a buffer at a time.
+        for (const std::string_view piece : pieces) Append(piece.data(), piece.size());
+        static constexpr char kLineBreak[] = {kCarriageReturn, kLineFeed};
+        Append(kLineBreak, sizeof kLineBreak);
         return;
     }
-    for (const std::string_view piece : pieces) Append(piece.data(), piece.size());
-    static constexpr char kLineBreak[] = {kCarriageReturn, kLineFeed};
-    Append(kLineBreak, sizeof kLineBreak);
+    char* out = buffer_ + fill_;
+    for (const std::string_view piece : pieces) {
+        std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
+    }
+    out[0] = kCarriageReturn;
+    out[1] = kLineFeed;
+    fill_ += size;
+    WriteWholeLoads();
 }
 
 void LineWriter::Append(const char* data, std::size_t size)
 {
     while (size > 0) {
+        MakeRoom();
         const std::size_t chunk = std::min(size, sizeof buffer_ - fill_);
         std::memcpy(buffer_ + fill_, data, chunk);
         fill_ += chunk;
         data += chunk;
         size -= chunk;
-        if (fill_ == sizeof buffer_) Check(FlushBuffer(), name_);
+        WriteWholeLoads();
     }
+}
+
+void LineWriter::WriteWholeLoads()
+{
+    while (fill_ - written_ >= kLineBufferSize) {
+        const std::int32_t code = os::Write(file_.Get(), buffer_ + written_, kLineBufferSize);
+        if (code != 0) {
+            written_ = fill_ = 0;
+            throw EInOutError(code, name_);
+        }
+        written_ += kLineBufferSize;
+    }
+}
+
+void LineWriter::MakeRoom()
+{
+    std::memmove(buffer_, buffer_ + written_, fill_ - written_);
+    fill_ -= written_;
+    written_ = 0;
 }
 
 std::int32_t LineWriter::FlushBuffer()
 {
-    if (fill_ == 0) return 0;
-    const std::size_t size = fill_;
-    fill_ = 0;
-    return os::Write(file_.Get(), buffer_, size);
+    const std::size_t size = fill_ - written_;
+    const char* const data = buffer_ + written_;
+    written_ = fill_ = 0;
+    return size == 0 ? 0 : os::Write(file_.Get(), data, size);
 }
 
 void LineWriter::Close()

@@ -11,7 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,6 +21,10 @@
 namespace varnholm {
 
 inline constexpr std::size_t kLineBufferSize = 128;
+// A line up to about this long is read without being copied.
+inline constexpr std::size_t kLineWindowSize = 32 * kLineBufferSize;
+inline constexpr char kCarriageReturn = '\r';
+inline constexpr char kLineFeed = '\n';
 
 class LineReader {
 public:
@@ -29,7 +33,7 @@ public:
 
     // True when no further line can be read. Looks one byte ahead, so it
     // may itself fail with a read error.
-    bool AtEnd();
+    bool AtEnd() { return position_ >= end_ && AtEndOfLoads(); }
 
     // The next line without its line break. A line too long for the
     // memory that can be had throws ELineTooLong.
@@ -39,25 +43,53 @@ public:
     void ReadLine(std::string& line);
 
     // The next line as a view, valid until the next call on this reader:
-    // into the reader's own buffer where the line lies within one buffer
-    // load, which saves copying it, otherwise into `storage`.
-    std::string_view ReadLineView(std::string& storage);
+    // into the reader's own window where the line fits in it, which saves
+    // copying it, otherwise into `storage`.
+    std::string_view ReadLineView(std::string& storage)
+    {
+        // Most lines lie in the window whole, with the byte after their CR.
+        const char* const begin = window_ + position_;
+        const void* const cr = std::memchr(begin, kCarriageReturn, end_ - position_);
+        if (cr == nullptr) return ReadLineCrossingLoads(storage);
+        const auto stop = static_cast<std::size_t>(static_cast<const char*>(cr) - window_);
+        if (stop + 1 == end_) return ReadLineCrossingLoads(storage);
+        position_ = stop + 1 + (window_[stop + 1] == kLineFeed);
+        return {begin, static_cast<std::size_t>(stop - (begin - window_))};
+    }
 
     void Close();
 
 private:
-    // True when an unread byte is in the buffer, refilling it if need be.
-    bool HasByte();
-    void ReadLineInto(std::string& line);
-    // The first CR or Ctrl-Z from begin on in the buffer, or its end.
-    const char* FindLineStop(const char* begin) const;
+    // ReadLineView for the lines whose end, or the byte after it, is not in
+    // the window yet, and for the last line.
+    std::string_view ReadLineCrossingLoads(std::string& storage);
+    // Reads the next load behind the bytes the window holds. Bytes before
+    // keepFrom are no longer needed: when the window has no room left for a
+    // load, the bytes from keepFrom on move to its front, and every index
+    // into the window moves with them. Returns how far they moved.
+    std::size_t Load(std::size_t keepFrom);
+    bool HasRoomToKeep(std::size_t keepFrom) const;
+    bool AtEndOfLoads();
+    // A line that does not fit in the window, from `start` on, gathered in
+    // storage.
+    std::string_view ReadLongLine(std::string& storage, std::size_t start);
+    // Past the CR at position_, and the LF after it, which may be the first
+    // byte of the next load. Returns how far that load moved the window's bytes.
+    std::size_t SkipLineBreak(std::size_t keepFrom);
+    // Copies of a line in storage, which never stays far larger than the line.
+    std::string_view Gather(std::string& storage, std::string_view bytes);
+    static std::string_view Trimmed(std::string& storage);
+    ELineTooLong TooLong(std::string& storage) const;
 
     os::UniqueFile file_;
     std::string name_;
-    char buffer_[kLineBufferSize];
-    std::size_t fill_ = 0;      // bytes of buffer_ that hold file data
-    std::size_t position_ = 0;  // the next unread byte of buffer_
-    std::size_t ctrlZ_ = 0;     // the first Ctrl-Z of buffer_, or fill_
+    // Reads are of kLineBufferSize bytes, one at a time and only when a byte
+    // of it is needed; the window around them holds a line that crosses a
+    // load's edge, so that it need not be copied.
+    char window_[kLineWindowSize];
+    std::size_t fill_ = 0;      // bytes of window_ that hold file data
+    std::size_t position_ = 0;  // the next unread byte of window_
+    std::size_t end_ = 0;       // the first Ctrl-Z of window_, or fill_: no line goes past it
     bool physicalEnd_ = false;  // a read has returned 0 bytes
 };
 
@@ -82,24 +114,34 @@ public:
 
     // Appends the line followed by CR LF.
     void WriteLine(std::string_view line);
-    // Appends one line given in pieces, followed by CR LF; a line with a
-    // name inserted need not be copied together first.
-    void WriteLine(std::initializer_list<std::string_view> pieces);
+    // Appends head, inserted and tail as one line, followed by CR LF: a line
+    // with a name inserted need not be copied together first.
+    void WriteLine(std::string_view head, std::string_view inserted, std::string_view tail);
 
     // Writes what is left in the buffer, then closes the file. The handle is
     // released even when that last write fails.
     void Close();
 
 private:
+    template <std::size_t N>
+    void WritePieces(const std::string_view (&pieces)[N]);
     void Append(const char* data, std::size_t size);
-    // Writes the buffer out and empties it, also when the write fails, so
-    // that a failed write is never repeated.
+    // Writes every whole load that is waiting. A failed write drops what is
+    // left, so that nothing after it is ever written.
+    void WriteWholeLoads();
+    // Moves the less than one load that is waiting to the front.
+    void MakeRoom();
+    // Writes what is waiting and empties the buffer, also when the write
+    // fails, so that a failed write is never repeated.
     std::int32_t FlushBuffer();
 
     os::UniqueFile file_;
     std::string name_;
-    char buffer_[kLineBufferSize];
-    std::size_t fill_ = 0;
+    // Writes are of kLineBufferSize bytes, each as soon as that many are
+    // waiting; around them, room for whole lines to be copied in one go.
+    char buffer_[kLineWindowSize];
+    std::size_t written_ = 0;  // bytes of buffer_ written out; fewer than a load wait behind them
+    std::size_t fill_ = 0;     // bytes of buffer_ that hold line data
 };
 
 }  // namespace varnholm

@@ -16,7 +16,7 @@ void WriteWithNameInserted(LineWriter& writer, std::string_view line, std::strin
     if (position == std::string_view::npos) {
         writer.WriteLine(line);
     } else {
-        writer.WriteLine({line.substr(0, position), projectName, line.substr(position)});
+        writer.WriteLine(line.substr(0, position), projectName, line.substr(position));
     }
 }
 

@@ -3,6 +3,7 @@
 // left on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -133,6 +134,51 @@ TEST_F(FaultInjectionTest, TemplatesAreOpenedFirstAndEachPhaseClosesTheTemplateB
     all.insert(all.end(), phase.begin(), phase.end());
     all.insert(all.end(), phase.begin(), phase.end());
     EXPECT_EQ(os::fault::CallNames(), all);
+}
+
+// The file is read and written in loads of 128 bytes, each read only once a
+// byte of it is needed and each write as soon as 128 bytes are waiting: the
+// disk state after any failure depends on that order. The expected calls come
+// from that rule alone, applied to the template's bytes.
+TEST_F(FaultInjectionTest, EachLoadIsReadWhenNeededAndEachWrittenWhenFull)
+{
+    test::WriteBytes("ProgA.eww", "w.ewp\r\n");
+    const std::string projectTemplate = ProjectTemplate() + std::string(5000, 'L') + ".sim\r\n" + ProjectTemplate();
+    test::WriteBytes("ProgA.ewp", projectTemplate);
+    os::fault::StartCounting();
+    GenerateProjectFiles("Motor");
+    const std::vector<std::string> all = os::fault::CallNames();
+    os::fault::Stop();
+    const std::size_t outputSize = test::ReadBytes("Motor.ewp")->size();
+
+    constexpr std::size_t kLoad = 128;
+    std::vector<std::string> expected = {"CreateEmpty", "Close", "OpenForAppending"};
+    std::size_t loaded = 0;  // bytes of the template read so far
+    bool atEnd = false;
+    const auto need = [&](std::size_t byte) {  // reads until that byte is in, or the end is seen
+        while (byte >= loaded && !atEnd) {
+            expected.push_back("Read");
+            const std::size_t got = std::min(kLoad, projectTemplate.size() - loaded);
+            atEnd = got == 0;
+            loaded += got;
+        }
+    };
+    std::size_t written = 0;  // whole loads of the output written so far
+    std::size_t outputSoFar = 0;
+    for (std::size_t start = 0;;) {
+        need(start);  // is there another line?
+        if (start == projectTemplate.size()) break;
+        const std::size_t cr = projectTemplate.find('\r', start);
+        need(cr + 1);  // the line, its CR and the byte after it, which may be its LF
+        const std::size_t lineSize = cr - start;
+        outputSoFar += lineSize + std::string("Motor\r\n").size();  // every line holds a marker
+        for (; (written + 1) * kLoad <= outputSoFar; ++written) expected.push_back("Write");
+        start = cr + 2;
+    }
+    ASSERT_EQ(outputSoFar, outputSize) << "the model inserts the name where the program does";
+    expected.insert(expected.end(), {"Close", "Write", "Close"});
+    const std::vector<std::string> projectPhase(all.end() - static_cast<std::ptrdiff_t>(expected.size()), all.end());
+    EXPECT_EQ(projectPhase, expected);
 }
 
 }  // namespace

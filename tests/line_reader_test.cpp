@@ -148,37 +148,57 @@ TEST_F(LineReaderTest, StorageStaysNearTheLengthOfEachLine)
     reader.Close();
 }
 
-// The copy loop reads views into the reader's buffer; they must give exactly
-// the lines the copies give, also where a line, its CR LF or a Ctrl-Z falls
-// on a buffer load's edge.
-TEST_F(LineReaderTest, ViewsGiveTheLinesCopiesGive)
+// Lines are read as views into the reader's window where they fit in it, and
+// gathered in storage where they do not. Either way, and through ReadLine too,
+// they are the same lines, also where a line, its CR LF or a Ctrl-Z falls on
+// the edge of a 128-byte load or of the window.
+TEST_F(LineReaderTest, LinesAcrossTheEdgesOfLoadsAndOfTheWindow)
 {
-    std::vector<std::string> inputs;
-    for (const std::size_t at : {126u, 127u, 128u, 129u, 255u, 256u}) {
-        inputs.push_back(std::string(at, 'a') + "\r\nb\r\n");
-        inputs.push_back(std::string(at, 'a') + "\rb");
-        inputs.push_back(std::string(at, 'a') + "\x1a" + "after\r\n");
-        inputs.push_back(std::string(at, 'a') + "\r\x1a");
-        inputs.push_back("x\r\n" + std::string(at, 'a') + "\n\r\n");
+    struct Input {
+        std::string bytes;
+        Lines lines;
+    };
+    std::vector<Input> inputs;
+    const std::size_t window = kLineWindowSize;
+    for (const std::size_t lead :
+         std::initializer_list<std::size_t>{0, 1, 60}) {  // where in a load the long line starts
+        const std::string first(lead, 'f');
+        const Lines before = lead ? Lines{first} : Lines{};
+        const std::string start = lead ? first + kCrLf : "";
+        const std::size_t offset = start.size();
+        for (const std::size_t edge : std::initializer_list<std::size_t>{126, 127, 128, 129, 256, window - 128,
+                                                                         window - 1, window, 2 * window}) {
+            const std::size_t at = edge > offset ? edge - offset : edge;  // the line's end falls on the edge
+            const std::string a(at, 'a');
+            auto with = [&](Lines after) {
+                Lines all = before;
+                all.insert(all.end(), after.begin(), after.end());
+                return all;
+            };
+            inputs.push_back({start + a + "\r\nb\r\n", with({a, "b"})});
+            inputs.push_back({start + a + "\rb", with({a, "b"})});
+            inputs.push_back({start + a + "\x1a" + "after\r\n", with({a})});
+            inputs.push_back({start + a + "\r\x1a", with({a})});
+            inputs.push_back({start + a + "\n\r\n", with({a + "\n"})});
+        }
     }
-    std::string mixed;
-    for (int i = 0; i < 200; ++i)
-        mixed += std::string(static_cast<std::size_t>(i * 37 % 300), 'm') + (i % 5 ? "\r\n" : "\r");
+    Input mixed;
+    for (int i = 0; i < 400; ++i) {
+        const std::string line(static_cast<std::size_t>(i * 677 % 5000), static_cast<char>('a' + i % 26));
+        mixed.bytes += line + (i % 5 ? "\r\n" : "\r");
+        mixed.lines.push_back(line);
+    }
     inputs.push_back(mixed);
-    for (const std::string& input : inputs) {
-        test::WriteBytes("in.txt", input);
-        std::vector<std::string> copies;
-        LineReader copying;
-        copying.Open("in.txt");
-        while (!copying.AtEnd()) copies.push_back(copying.ReadLine());
-        copying.Close();
-        std::vector<std::string> views;
+    for (const Input& input : inputs) {
+        test::WriteBytes("in.txt", input.bytes);
+        EXPECT_EQ(ReadAll("in.txt"), input.lines) << input.bytes.size() << " bytes, copied";
+        Lines views;
         LineReader viewing;
         viewing.Open("in.txt");
         std::string storage;
         while (!viewing.AtEnd()) views.emplace_back(viewing.ReadLineView(storage));
         viewing.Close();
-        EXPECT_EQ(views, copies) << input.size() << " bytes";
+        EXPECT_EQ(views, input.lines) << input.bytes.size() << " bytes, viewed";
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "in_out_error.h"
 #include "project_generation.h"
+#include "project_plan.h"
 #include "scratch_directory.h"
 
 namespace varnholm {
@@ -82,6 +83,12 @@ TEST_F(GenerationTest, MarkerRulesLineByLine)
         {"capitals are no marker", "A.EWP\r\n", "X.D79 Y.BIN\r\n", "A.EWP\r\n", "X.D79 Y.BIN\r\n"},
         {"list order beats line order", "", "x.bin y.sim\r\n", "", "x.bin yMotor.sim\r\n"},
         {".d79 before .a79", "", "p.a79 q.d79\r\n", "", "p.a79 qMotor.d79\r\n"},
+        {"the first marker of the list wins wherever it stands", "", "x.sim y.bin z.d79 w.d79 v.sim\r\n", "",
+         "x.sim y.bin zMotor.d79 w.d79 v.sim\r\n"},
+        {"its first occurrence, though a later marker stands between", "", "a.sim b.bin c.sim\r\n", "",
+         "aMotor.sim b.bin c.sim\r\n"},
+        {"a marker cut off by the line's end", "a.ew\r\n", "p.d7\r\nq.\r\n", "a.ew\r\n", "p.d7\r\nq.\r\n"},
+        {"dots that start no marker", "", "a..b.c.bin\r\n", "", "a..b.cMotor.bin\r\n"},
         {"each project marker alone", "", "a.d79\r\nb.a79\r\nc.sim\r\nd.bin\r\n", "",
          "aMotor.d79\r\nbMotor.a79\r\ncMotor.sim\r\ndMotor.bin\r\n"},
         {"markers belong to their phase", "w.d79\r\n", "p.ewp\r\n", "w.d79\r\n", "p.ewp\r\n"},
@@ -101,6 +108,27 @@ TEST_F(GenerationTest, MarkerRulesLineByLine)
         GenerateProjectFiles("Motor");
         EXPECT_EQ(test::ReadBytes("Motor.eww"), c.workspaceOut) << c.what;
         EXPECT_EQ(test::ReadBytes("Motor.ewp"), c.projectOut) << c.what;
+    }
+}
+
+// A line is a view into the reader's window, where the bytes after it may
+// complete a marker: only the line itself counts.
+TEST(InsertionPointTest, MarkersAreLookedForWithinTheLineOnly)
+{
+    constexpr std::string_view kUnlike[] = {"ab", ".x"};  // no first byte in common
+    constexpr auto npos = std::string_view::npos;
+    const struct {
+        std::string_view text;
+        std::size_t lineSize;
+        std::span<const std::string_view> markers;
+        std::size_t position;
+    } cases[] = {
+        {"p.d79", 4, kProjectMarkers, npos},  {".d79", 3, kProjectMarkers, npos}, {"x.sim.d79", 8, kProjectMarkers, 1},
+        {"x.sim.d79", 9, kProjectMarkers, 5}, {"q.ab", 3, kUnlike, npos},         {"q.ab", 4, kUnlike, 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(plan::InsertionPoint(c.text.substr(0, c.lineSize), c.markers), c.position)
+            << c.text << " cut to " << c.lineSize;
     }
 }
 
