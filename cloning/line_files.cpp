@@ -99,10 +99,9 @@ std::string_view LineReader::Trimmed(std::string& storage)
     return storage;
 }
 
-std::string_view LineReader::ReadLineCrossingLoads(std::string& storage)
+std::string_view LineReader::ReadLineCrossingLoads(std::string& storage, std::size_t scanned)
 {
     std::size_t start = position_;
-    std::size_t scanned = position_;  // no CR lies between start and scanned
     for (;;) {
         const void* cr = std::memchr(window_ + scanned, kCarriageReturn, end_ - scanned);
         if (cr != nullptr) {
@@ -187,36 +186,15 @@ void LineWriter::OpenForAppend(const std::string& name)
     Check(os::OpenForAppending(name, *file_.Receive()), name_);
 }
 
-void LineWriter::WriteLine(std::string_view line) { WritePieces({line}); }
-
-void LineWriter::WriteLine(std::string_view head, std::string_view inserted, std::string_view tail)
+void LineWriter::WriteLongLine(std::string_view head, std::string_view inserted, std::string_view tail)
 {
-    WritePieces({head, inserted, tail});
-}
-
-template <std::size_t N>
-void LineWriter::WritePieces(const std::string_view (&pieces)[N])
-{
-    static constexpr std::size_t kLineBreakSize = 2;
-    std::size_t size = kLineBreakSize;
-    for (const std::string_view piece : pieces) size += piece.size();
-    if (size > sizeof buffer_ - fill_) MakeRoom();
-    if (size > sizeof buffer_ - fill_) {
-        // Longer than the buffer: copied a buffer at a time.
-        for (const std::string_view piece : pieces) Append(piece.data(), piece.size());
-        static constexpr char kLineBreak[] = {kCarriageReturn, kLineFeed};
-        Append(kLineBreak, sizeof kLineBreak);
-        return;
-    }
-    char* out = buffer_ + fill_;
-    for (const std::string_view piece : pieces) {
-        std::memcpy(out, piece.data(), piece.size());
-        out += piece.size();
-    }
-    out[0] = kCarriageReturn;
-    out[1] = kLineFeed;
-    fill_ += size;
-    WriteWholeLoads();
+    MakeRoom();
+    const std::size_t size = head.size() + inserted.size() + tail.size() + 2;
+    if (size <= sizeof buffer_ - fill_) return WriteLine(head, inserted, tail);
+    // Longer than the buffer: copied a buffer at a time.
+    for (const std::string_view piece : {head, inserted, tail}) Append(piece.data(), piece.size());
+    static constexpr char kLineBreak[] = {kCarriageReturn, kLineFeed};
+    Append(kLineBreak, sizeof kLineBreak);
 }
 
 void LineWriter::Append(const char* data, std::size_t size)

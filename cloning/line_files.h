@@ -9,6 +9,7 @@
 // Every operation either completes or throws EInOutError.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -50,9 +51,9 @@ public:
         // Most lines lie in the window whole, with the byte after their CR.
         const char* const begin = window_ + position_;
         const void* const cr = std::memchr(begin, kCarriageReturn, end_ - position_);
-        if (cr == nullptr) return ReadLineCrossingLoads(storage);
+        if (cr == nullptr) return ReadLineCrossingLoads(storage, end_);
         const auto stop = static_cast<std::size_t>(static_cast<const char*>(cr) - window_);
-        if (stop + 1 == end_) return ReadLineCrossingLoads(storage);
+        if (stop + 1 == end_) return ReadLineCrossingLoads(storage, stop);
         position_ = stop + 1 + (window_[stop + 1] == kLineFeed);
         return {begin, static_cast<std::size_t>(stop - (begin - window_))};
     }
@@ -61,8 +62,9 @@ public:
 
 private:
     // ReadLineView for the lines whose end, or the byte after it, is not in
-    // the window yet, and for the last line.
-    std::string_view ReadLineCrossingLoads(std::string& storage);
+    // the window yet, and for the last line. No CR lies between position_
+    // and scanned.
+    std::string_view ReadLineCrossingLoads(std::string& storage, std::size_t scanned);
     // Reads the next load behind the bytes the window holds. Bytes before
     // keepFrom are no longer needed: when the window has no room left for a
     // load, the bytes from keepFrom on move to its front, and every index
@@ -113,18 +115,29 @@ public:
     void OpenForAppend(const std::string& name);
 
     // Appends the line followed by CR LF.
-    void WriteLine(std::string_view line);
+    void WriteLine(std::string_view line) { WriteLine(line, {}, {}); }
     // Appends head, inserted and tail as one line, followed by CR LF: a line
     // with a name inserted need not be copied together first.
-    void WriteLine(std::string_view head, std::string_view inserted, std::string_view tail);
+    void WriteLine(std::string_view head, std::string_view inserted, std::string_view tail)
+    {
+        const std::size_t size = head.size() + inserted.size() + tail.size() + 2;
+        if (size > sizeof buffer_ - fill_) return WriteLongLine(head, inserted, tail);
+        char* out = buffer_ + fill_;
+        // std::copy_n rather than memcpy: a view of nothing may have no data at all.
+        for (const std::string_view piece : {head, inserted, tail}) out = std::copy_n(piece.data(), piece.size(), out);
+        out[0] = kCarriageReturn;
+        out[1] = kLineFeed;
+        fill_ += size;
+        if (fill_ - written_ >= kLineBufferSize) WriteWholeLoads();
+    }
 
     // Writes what is left in the buffer, then closes the file. The handle is
     // released even when that last write fails.
     void Close();
 
 private:
-    template <std::size_t N>
-    void WritePieces(const std::string_view (&pieces)[N]);
+    // WriteLine for a line that does not fit behind what is waiting.
+    void WriteLongLine(std::string_view head, std::string_view inserted, std::string_view tail);
     void Append(const char* data, std::size_t size);
     // Writes every whole load that is waiting. A failed write drops what is
     // left, so that nothing after it is ever written.

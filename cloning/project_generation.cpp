@@ -10,9 +10,9 @@ namespace {
 // Writes the line with the name in front of the first occurrence of the
 // first marker it contains, without copying the line.
 void WriteWithNameInserted(LineWriter& writer, std::string_view line, std::string_view projectName,
-                           std::span<const std::string_view> markers)
+                           const plan::MarkerSearch& markers)
 {
-    const std::size_t position = plan::InsertionPoint(line, markers);
+    const std::size_t position = markers.InsertionPoint(line);
     if (position == std::string_view::npos) {
         writer.WriteLine(line);
     } else {
@@ -33,8 +33,9 @@ void CopyWithNameInserted(LineReader& reader, const std::string& outputName, con
     }
     LineWriter writer;
     writer.OpenForAppend(outputName);
-    std::string storage;  // for lines longer than a buffer load
-    while (!reader.AtEnd()) WriteWithNameInserted(writer, reader.ReadLineView(storage), projectName, markers);
+    const plan::MarkerSearch search(markers);
+    std::string storage;  // for lines longer than the reader's window
+    while (!reader.AtEnd()) WriteWithNameInserted(writer, reader.ReadLineView(storage), projectName, search);
     reader.Close();
     writer.Close();
 }

@@ -84,14 +84,6 @@ std::size_t Find(std::string_view line, std::string_view marker)
     return std::string_view::npos;
 }
 
-bool StartsWith(const char* at, const char* end, std::string_view marker)
-{
-    if (static_cast<std::size_t>(end - at) < marker.size()) return false;
-    std::size_t same = 1;  // the first byte is known to match
-    while (same < marker.size() && at[same] == marker[same]) ++same;
-    return same == marker.size();
-}
-
 // The first byte that every marker starts with, or -1.
 int SharedFirstByte(std::span<const std::string_view> markers)
 {
@@ -105,35 +97,18 @@ int SharedFirstByte(std::span<const std::string_view> markers)
 
 }  // namespace
 
-std::size_t InsertionPoint(std::string_view line, std::span<const std::string_view> markers)
+MarkerSearch::MarkerSearch(std::span<const std::string_view> markers)
+    : markers_(markers), sharedFirstByte_(SharedFirstByte(markers))
 {
-    const int first = SharedFirstByte(markers);
-    if (first < 0) {
-        for (const std::string_view marker : markers) {
-            const std::size_t position = Find(line, marker);
-            if (position != std::string_view::npos) return position;
-        }
-        return std::string_view::npos;
+}
+
+std::size_t MarkerSearch::InsertionPointOfEach(std::string_view line) const
+{
+    for (const std::string_view marker : markers_) {
+        const std::size_t position = Find(line, marker);
+        if (position != std::string_view::npos) return position;
     }
-    // Markers that all start alike (".d79", ".sim", ...) are looked for in one
-    // pass over the line rather than one pass each: at every candidate, the
-    // markers that come before the best one found so far.
-    const char* const begin = line.data();
-    const char* const end = begin + line.size();
-    std::size_t best = markers.size();
-    std::size_t position = std::string_view::npos;
-    for (const char* at = begin; best > 0; ++at) {
-        at = static_cast<const char*>(std::memchr(at, first, static_cast<std::size_t>(end - at)));
-        if (at == nullptr) break;
-        for (std::size_t i = 0; i < best; ++i) {
-            if (StartsWith(at, end, markers[i])) {
-                best = i;
-                position = static_cast<std::size_t>(at - begin);
-                break;
-            }
-        }
-    }
-    return position;
+    return std::string_view::npos;
 }
 
 }  // namespace varnholm::plan

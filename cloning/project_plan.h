@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -40,8 +41,53 @@ void OpenTemplates(const std::array<Phase, 2>& phases, std::array<LineReader, 2>
 // Existing::kKeep, EOutputExists for an output that is there.
 std::array<bool, 2> ProbeOutputs(const std::array<Phase, 2>& phases, Existing existing);
 
-// Where the name goes into the line: in front of the first occurrence of
-// the first marker (in list order) the line contains; npos for none.
-std::size_t InsertionPoint(std::string_view line, std::span<const std::string_view> markers);
+// A phase's markers, with what finding them needs worked out once rather
+// than once a line.
+class MarkerSearch {
+public:
+    explicit MarkerSearch(std::span<const std::string_view> markers);
+
+    // Where the name goes into the line: in front of the first occurrence of
+    // the first marker (in list order) the line contains; npos for none.
+    // Here, as it runs once a line.
+    std::size_t InsertionPoint(std::string_view line) const
+    {
+        if (sharedFirstByte_ < 0) return InsertionPointOfEach(line);
+        // Markers that all start alike (".d79", ".sim", ...) are looked for
+        // in one pass over the line rather than one pass each: at every
+        // candidate, the markers that come before the best one found so far.
+        const char* const begin = line.data();
+        const char* const end = begin + line.size();
+        std::size_t best = markers_.size();
+        std::size_t position = std::string_view::npos;
+        for (const char* at = begin; best > 0; ++at) {
+            at = static_cast<const char*>(std::memchr(at, sharedFirstByte_, static_cast<std::size_t>(end - at)));
+            if (at == nullptr) break;
+            for (std::size_t i = 0; i < best; ++i) {
+                if (StartsWith(at, end, markers_[i])) {
+                    best = i;
+                    position = static_cast<std::size_t>(at - begin);
+                    break;
+                }
+            }
+        }
+        return position;
+    }
+
+private:
+    // The first byte at `at` is known to be the marker's first.
+    static bool StartsWith(const char* at, const char* end, std::string_view marker)
+    {
+        if (static_cast<std::size_t>(end - at) < marker.size()) return false;
+        std::size_t same = 1;
+        while (same < marker.size() && at[same] == marker[same]) ++same;
+        return same == marker.size();
+    }
+    // One search for each marker in turn, for markers that do not all start alike.
+    std::size_t InsertionPointOfEach(std::string_view line) const;
+
+    std::span<const std::string_view> markers_;
+    int sharedFirstByte_;  // the byte every marker starts with, or -1
+};
 
 }  // namespace varnholm::plan

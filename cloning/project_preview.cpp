@@ -13,12 +13,13 @@ void PreviewProjectFiles(const std::string& projectName, Existing existing, Prev
     for (std::size_t i = 0; i < phases.size(); ++i) {
         listener.Output(phases[i].outputName, phases[i].templateName, replaces[i]);
     }
-    std::string storage;  // for lines longer than a buffer load
+    std::string storage;  // for lines longer than the reader's window
     for (std::size_t i = 0; i < phases.size(); ++i) {
         LineReader& reader = readers[i];
+        const plan::MarkerSearch markers(phases[i].markers);
         for (std::uint64_t number = 1; !reader.AtEnd(); ++number) {
             const std::string_view view = reader.ReadLineView(storage);
-            const std::size_t position = plan::InsertionPoint(view, phases[i].markers);
+            const std::size_t position = markers.InsertionPoint(view);
             if (position == std::string_view::npos) continue;
             listener.Insertion(phases[i].templateName, number, view.substr(0, position), projectName,
                                view.substr(position));

@@ -127,7 +127,7 @@ TEST(InsertionPointTest, MarkersAreLookedForWithinTheLineOnly)
         {"x.sim.d79", 9, kProjectMarkers, 5}, {"q.ab", 3, kUnlike, npos},         {"q.ab", 4, kUnlike, 2},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(plan::InsertionPoint(c.text.substr(0, c.lineSize), c.markers), c.position)
+        EXPECT_EQ(plan::MarkerSearch(c.markers).InsertionPoint(c.text.substr(0, c.lineSize)), c.position)
             << c.text << " cut to " << c.lineSize;
     }
 }
