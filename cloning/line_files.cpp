@@ -40,7 +40,7 @@ std::size_t LineReader::Load(std::size_t keepFrom)
     std::size_t moved = 0;
     if (keepFrom == fill_ || fill_ + kLineBufferSize > sizeof window_) {
         moved = keepFrom;
-        std::memmove(window_, window_ + keepFrom, fill_ - keepFrom);
+        if (keepFrom != fill_) std::memmove(window_, window_ + keepFrom, fill_ - keepFrom);
         fill_ -= moved;
         position_ -= moved;
     }
