@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+"""Times builds of varnholm-cli against dd bs=128 in interleaved rounds.
+
+usage: paired.py ROUNDS DIR NAME=CLI [NAME=CLI...]
+DIR holds ProgA.eww and ProgA.ewp. Each round runs every CLI (deriving
+DIR/Motor.*) and then dd copying DIR/ProgA.ewp, so that a slow spell of a
+shared machine falls on all of them alike. Prints the median wall, user and
+system time of each, and the median of each round's wall time over dd's.
+The first round warms the page cache and is not counted.
+"""
+import resource
+import statistics
+import subprocess
+import sys
+import time
+
+
+def timed(command):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.perf_counter()
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return wall, after.ru_utime - before.ru_utime, after.ru_stime - before.ru_stime
+
+
+def main():
+    rounds, directory = int(sys.argv[1]), sys.argv[2]
+    commands = {}
+    for spec in sys.argv[3:]:
+        name, cli = spec.split("=", 1)
+        commands[name] = [cli, "-C", directory, "Motor"]
+    commands["dd_bs128"] = ["dd", "if=%s/ProgA.ewp" % directory, "of=%s/dd.out" % directory, "bs=128", "status=none"]
+    times = {name: [] for name in commands}
+    for round_number in range(rounds + 1):
+        for name, command in commands.items():
+            result = timed(command)
+            if round_number > 0:
+                times[name].append(result)
+    for name, runs in times.items():
+        wall, user, system = (statistics.median(run[i] for run in runs) for i in range(3))
+        line = "%-10s wall %.3f s  user %.3f s  sys %.3f s" % (name, wall, user, system)
+        if name != "dd_bs128":
+            ratios = [run[0] / dd[0] for run, dd in zip(runs, times["dd_bs128"])]
+            line += "  wall/dd %.3f (quartiles %.3f to %.3f)" % (
+                statistics.median(ratios), *statistics.quantiles(ratios, n=4)[::2])
+        print(line)
+
+
+if __name__ == "__main__":
+    main()
