@@ -1,4 +1,6 @@
-// Text files read and written line by line, through 128-byte buffers.
+// Text files read and written line by line, in loads of 128 bytes: each
+// read only once a byte of it is needed, each write as soon as 128 bytes
+// wait, so that the disk after a failure holds what it always has.
 //
 // Line rules for reading: a CR ends a line, and an LF right after it belongs
 // to that line break; an LF on its own is an ordinary byte; a Ctrl-Z (26) is
