@@ -27,8 +27,8 @@ def timed(command):
 def main():
     rounds, directory = int(sys.argv[1]), sys.argv[2]
     commands = {}
-    for spec in sys.argv[3:]:
-        name, cli = spec.split("=", 1)
+    for argument in sys.argv[3:]:
+        name, cli = argument.split("=", 1)
         commands[name] = [cli, "-C", directory, "Motor"]
     commands["dd_bs128"] = ["dd", "if=%s/ProgA.ewp" % directory, "of=%s/dd.out" % directory, "bs=128", "status=none"]
     times = {name: [] for name in commands}
