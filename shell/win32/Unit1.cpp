@@ -109,13 +109,9 @@ void TForm1::OnActivate(WPARAM wParam)
 
 LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        auto* form = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-        form->handle_ = window;
-        ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-    }
-    auto* form = reinterpret_cast<TForm1*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+    auto* form = WindowOwner<TForm1>(window, message, lParam);
     if (form == nullptr) return ::DefWindowProcA(window, message, wParam, lParam);
+    if (message == WM_NCCREATE) form->handle_ = window;
     // Nothing may unwind through the system's code that called us: one
     // guard for the whole message, the click's command included.
     LRESULT result = 0;

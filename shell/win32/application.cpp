@@ -74,13 +74,9 @@ void TApplication::AddForm(HWND form)
 
 LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        auto* application = static_cast<TApplication*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-        application->handle_ = window;
-        ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(application));
-    }
-    auto* application = reinterpret_cast<TApplication*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+    auto* application = WindowOwner<TApplication>(window, message, lParam);
     if (application == nullptr) return ::DefWindowProcA(window, message, wParam, lParam);
+    if (message == WM_NCCREATE) application->handle_ = window;
     LRESULT result = 0;
     application->RunGuarded([&] { result = application->Handle(message, wParam, lParam); });
     return result;

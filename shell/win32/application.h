@@ -63,6 +63,20 @@ private:
     std::string title_;
 };
 
+// The object a window of the program's belongs to: the one handed to
+// CreateWindow, kept in the window's user data from WM_NCCREATE on. Null for
+// the few messages that come before it.
+template <typename Owner>
+Owner* WindowOwner(HWND window, UINT message, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* owner = static_cast<Owner*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+        ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
+        return owner;
+    }
+    return reinterpret_cast<Owner*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
 // Registers a window class of the program's: its icon, the arrow cursor, the
 // face colour of dialogs. Registering one twice is harmless.
 void RegisterWindowClass(HINSTANCE instance, const char* name, WNDPROC windowProc);
