@@ -66,24 +66,6 @@ std::array<bool, 2> ProbeOutputs(const std::array<Phase, 2>& phases, Existing ex
 
 namespace {
 
-// string_view::find, with the rest of a candidate compared in place rather
-// than by a call per first character found.
-std::size_t Find(std::string_view line, std::string_view marker)
-{
-    if (marker.empty()) return 0;
-    if (marker.size() > line.size()) return std::string_view::npos;
-    const char* const begin = line.data();
-    const char* const lastStart = begin + (line.size() - marker.size());
-    for (const char* at = begin; at <= lastStart; ++at) {
-        at = static_cast<const char*>(std::memchr(at, marker[0], static_cast<std::size_t>(lastStart - at) + 1));
-        if (at == nullptr) break;
-        std::size_t same = 1;
-        while (same < marker.size() && at[same] == marker[same]) ++same;
-        if (same == marker.size()) return static_cast<std::size_t>(at - begin);
-    }
-    return std::string_view::npos;
-}
-
 // The first byte that every marker starts with, or -1.
 int SharedFirstByte(std::span<const std::string_view> markers)
 {
@@ -104,9 +86,15 @@ MarkerSearch::MarkerSearch(std::span<const std::string_view> markers)
 
 std::size_t MarkerSearch::InsertionPointOfEach(std::string_view line) const
 {
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
     for (const std::string_view marker : markers_) {
-        const std::size_t position = Find(line, marker);
-        if (position != std::string_view::npos) return position;
+        if (marker.empty()) return 0;
+        for (const char* at = begin; at != end; ++at) {
+            at = static_cast<const char*>(std::memchr(at, marker[0], static_cast<std::size_t>(end - at)));
+            if (at == nullptr) break;
+            if (StartsWith(at, end, marker)) return static_cast<std::size_t>(at - begin);
+        }
     }
     return std::string_view::npos;
 }

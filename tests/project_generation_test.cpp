@@ -123,8 +123,13 @@ TEST(InsertionPointTest, MarkersAreLookedForWithinTheLineOnly)
         std::span<const std::string_view> markers;
         std::size_t position;
     } cases[] = {
-        {"p.d79", 4, kProjectMarkers, npos},  {".d79", 3, kProjectMarkers, npos}, {"x.sim.d79", 8, kProjectMarkers, 1},
-        {"x.sim.d79", 9, kProjectMarkers, 5}, {"q.ab", 3, kUnlike, npos},         {"q.ab", 4, kUnlike, 2},
+        {"p.d79", 4, kProjectMarkers, npos},
+        {".d79", 3, kProjectMarkers, npos},
+        {"x.sim.d79", 8, kProjectMarkers, 1},
+        {"x.sim.d79", 9, kProjectMarkers, 5},
+        {"q.ab", 3, kUnlike, npos},
+        {"q.ab", 4, kUnlike, 2},
+        {"x.xab", 5, kUnlike, 3},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(plan::MarkerSearch(c.markers).InsertionPoint(c.text.substr(0, c.lineSize)), c.position)
