@@ -125,8 +125,9 @@ public:
         const std::size_t size = head.size() + inserted.size() + tail.size() + 2;
         if (size > sizeof buffer_ - fill_) return WriteLongLine(head, inserted, tail);
         char* out = buffer_ + fill_;
-        // std::copy_n rather than memcpy: a view of nothing may have no data at all.
-        for (const std::string_view piece : {head, inserted, tail}) out = std::copy_n(piece.data(), piece.size(), out);
+        out = CopyPiece(out, head);
+        out = CopyPiece(out, inserted);
+        out = CopyPiece(out, tail);
         out[0] = kCarriageReturn;
         out[1] = kLineFeed;
         fill_ += size;
@@ -138,6 +139,30 @@ public:
     void Close();
 
 private:
+    // Copies a piece of a line to `out` and returns its end. Most pieces are
+    // a few dozen bytes, for which a call to memcpy costs more than the copy:
+    // those are copied here, in two moves that overlap where they must.
+    static char* CopyPiece(char* out, std::string_view piece)
+    {
+        const char* in = piece.data();
+        const std::size_t size = piece.size();
+        if (size > 32) {
+            std::memcpy(out, in, size);
+        } else if (size >= 16) {
+            std::memcpy(out, in, 16);
+            std::memcpy(out + size - 16, in + size - 16, 16);
+        } else if (size >= 8) {
+            std::memcpy(out, in, 8);
+            std::memcpy(out + size - 8, in + size - 8, 8);
+        } else if (size >= 4) {
+            std::memcpy(out, in, 4);
+            std::memcpy(out + size - 4, in + size - 4, 4);
+        } else {
+            // Also a view of nothing, which may have no data at all.
+            for (std::size_t i = 0; i < size; ++i) out[i] = in[i];
+        }
+        return out + size;
+    }
     // WriteLine for a line that does not fit behind what is waiting.
     void WriteLongLine(std::string_view head, std::string_view inserted, std::string_view tail);
     void Append(const char* data, std::size_t size);

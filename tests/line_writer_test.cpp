@@ -42,6 +42,33 @@ TEST_F(LineWriterTest, EveryLineEndsInCrLf)
     }
 }
 
+// Short pieces are copied by hand in moves of 4, 8 and 16 bytes that may
+// overlap: every length around those edges, in every place of the line.
+TEST_F(LineWriterTest, PiecesOfEveryLengthAreCopiedWhole)
+{
+    const auto piece = [](char first, std::size_t size) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(first + i % 23);
+        return bytes;
+    };
+    LineWriter::CreateEmpty("out.txt");
+    LineWriter writer;
+    writer.OpenForAppend("out.txt");
+    std::string expected;
+    for (std::size_t size = 0; size <= 70; ++size) {
+        for (const std::size_t other : {0, 1, 5}) {
+            const std::string head = piece('a', size), inserted = piece('A', other), tail = piece('0', other + 2);
+            writer.WriteLine(head, inserted, tail);
+            writer.WriteLine(tail, head, inserted);
+            writer.WriteLine(inserted, tail, head);
+            expected +=
+                head + inserted + tail + "\r\n" + tail + head + inserted + "\r\n" + inserted + tail + head + "\r\n";
+        }
+    }
+    writer.Close();
+    EXPECT_EQ(test::ReadBytes("out.txt"), expected);
+}
+
 TEST_F(LineWriterTest, CreateEmptyCreatesOrCutsAndAppendKeepsWhatIsThere)
 {
     LineWriter::CreateEmpty("new.txt");
