@@ -4,7 +4,6 @@ namespace varnholm::os::fault {
 namespace {
 
 struct FaultPlan {
-    bool active = false;
     long calls = 0;
     long failAt = 0;
     std::int32_t errorCode = 0;
@@ -16,16 +15,29 @@ long liveHandles = 0;
 
 }  // namespace
 
-void StartCounting() { plan = FaultPlan{true, 0, 0, 0, {}}; }
-void FailCall(long callNumber, std::int32_t errorCode) { plan = FaultPlan{true, 0, callNumber, errorCode, {}}; }
+bool counting = false;
+
+void StartCounting()
+{
+    plan = FaultPlan{};
+    counting = true;
+}
+void FailCall(long callNumber, std::int32_t errorCode)
+{
+    plan = FaultPlan{0, callNumber, errorCode, {}};
+    counting = true;
+}
 long CallCount() { return plan.calls; }
 const std::vector<std::string>& CallNames() { return plan.names; }
-void Stop() { plan = FaultPlan{}; }
+void Stop()
+{
+    plan = FaultPlan{};
+    counting = false;
+}
 long LiveHandles() { return liveHandles; }
 
-std::int32_t Injected(const char* call)
+std::int32_t CountedCall(const char* call)
 {
-    if (!plan.active) return 0;
     ++plan.calls;
     plan.names.emplace_back(call);
     return plan.calls == plan.failAt ? plan.errorCode : 0;

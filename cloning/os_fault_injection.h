@@ -1,6 +1,6 @@
 // Test support: counts the calls that go through the operating-system
 // interface and can make one chosen call fail with a chosen system error.
-// Unused, it costs a call and one predictable branch per system call.
+// Unused, it costs one predictable branch per system call.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,9 @@ long LiveHandles();
 
 // For os_file.cpp: the code injected into this call, or 0 to let it through,
 // and the count of open handles.
-std::int32_t Injected(const char* call);
+std::int32_t CountedCall(const char* call);
+extern bool counting;  // between StartCounting or FailCall and Stop
+inline std::int32_t Injected(const char* call) { return counting ? CountedCall(call) : 0; }
 void HandleOpened();
 void HandleClosed();
 
