@@ -103,7 +103,8 @@ std::string_view LineReader::ReadLineCrossingLoads(std::string& storage, std::si
 {
     std::size_t start = position_;
     for (;;) {
-        const void* cr = std::memchr(window_ + scanned, kCarriageReturn, end_ - scanned);
+        // Most calls come with nothing left to scan: no call for that.
+        const void* cr = scanned < end_ ? std::memchr(window_ + scanned, kCarriageReturn, end_ - scanned) : nullptr;
         if (cr != nullptr) {
             position_ = static_cast<std::size_t>(static_cast<const char*>(cr) - window_);
             break;
