@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <span>
@@ -79,6 +80,14 @@ private:
     static bool StartsWith(const char* at, const char* end, std::string_view marker)
     {
         if (static_cast<std::size_t>(end - at) < marker.size()) return false;
+        // Markers are mostly a dot and three letters: those in one comparison.
+        if (marker.size() == sizeof(std::uint32_t)) {
+            std::uint32_t candidate;
+            std::uint32_t wanted;
+            std::memcpy(&candidate, at, sizeof candidate);
+            std::memcpy(&wanted, marker.data(), sizeof wanted);
+            return candidate == wanted;
+        }
         std::size_t same = 1;
         while (same < marker.size() && at[same] == marker[same]) ++same;
         return same == marker.size();

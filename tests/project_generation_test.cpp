@@ -116,6 +116,7 @@ TEST_F(GenerationTest, MarkerRulesLineByLine)
 TEST(InsertionPointTest, MarkersAreLookedForWithinTheLineOnly)
 {
     constexpr std::string_view kUnlike[] = {"ab", ".x"};  // no first byte in common
+    constexpr std::string_view kOtherSizes[] = {".abcde", ".ab"};
     constexpr auto npos = std::string_view::npos;
     const struct {
         std::string_view text;
@@ -130,6 +131,15 @@ TEST(InsertionPointTest, MarkersAreLookedForWithinTheLineOnly)
         {"q.ab", 3, kUnlike, npos},
         {"q.ab", 4, kUnlike, 2},
         {"x.xab", 5, kUnlike, 3},
+        // Four-byte markers are compared as one word: a difference in any
+        // byte, and a marker that ends the line exactly.
+        {"x.e79.d89.d7a.d78.d79", 21, kProjectMarkers, 17},
+        {"p.d79", 5, kProjectMarkers, 1},
+        {".d79", 4, kProjectMarkers, 0},
+        {"x.abcdf.abcde", 13, kOtherSizes, 7},
+        {"x.abcdf.abcde", 12, kOtherSizes, 1},
+        {"x.a.ab", 5, kOtherSizes, npos},
+        {"x.a.ab", 6, kOtherSizes, 3},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(plan::MarkerSearch(c.markers).InsertionPoint(c.text.substr(0, c.lineSize)), c.position)
