@@ -11,7 +11,6 @@
 // Every operation either completes or throws EInOutError.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -31,10 +31,11 @@ void Stop();
 // this to see that every path closes what it opened.
 long LiveHandles();
 
+extern bool counting;  // between StartCounting or FailCall and Stop
+std::int32_t CountedCall(const char* call);
+
 // For os_file.cpp: the code injected into this call, or 0 to let it through,
 // and the count of open handles.
-std::int32_t CountedCall(const char* call);
-extern bool counting;  // between StartCounting or FailCall and Stop
 inline std::int32_t Injected(const char* call) { return counting ? CountedCall(call) : 0; }
 void HandleOpened();
 void HandleClosed();

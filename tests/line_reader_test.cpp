@@ -69,7 +69,7 @@ TEST_F(LineReaderTest, FollowsTheLineRules)
         {"bytes pass untouched", AllOrdinaryBytes() + kCrLf, {AllOrdinaryBytes()}},
         {"1000-byte line", Repeat('k', 1000) + kCrLf + "z", {Repeat('k', 1000), "z"}},
         {"100000-byte line", Repeat('m', 100000), {Repeat('m', 100000)}},
-        // Past a megabyte the reader sets aside room for the rest of the file.
+        // Lines of megabytes, around a short one.
         {"3 MB line, then more lines",
          Repeat('q', 3 << 20) + "\r\nz\r\n" + Repeat('r', 2 << 20),
          {Repeat('q', 3 << 20), "z", Repeat('r', 2 << 20)}},
@@ -160,8 +160,8 @@ TEST_F(LineReaderTest, LinesAcrossTheEdgesOfLoadsAndOfTheWindow)
     };
     std::vector<Input> inputs;
     const std::size_t window = kLineWindowSize;
-    for (const std::size_t lead :
-         std::initializer_list<std::size_t>{0, 1, 60}) {  // where in a load the long line starts
+    // `lead`: where in a load the long line starts.
+    for (const std::size_t lead : std::initializer_list<std::size_t>{0, 1, 60}) {
         const std::string first(lead, 'f');
         const Lines before = lead ? Lines{first} : Lines{};
         const std::string start = lead ? first + kCrLf : "";
