@@ -57,6 +57,11 @@ EOutputExists::EOutputExists(const std::string& outputName)
 {
 }
 
+EDanglingLink::EDanglingLink(const std::string& outputName)
+    : Exception("The output file " + outputName + " is a link to a file that does not exist; it is not written through")
+{
+}
+
 ELineTooLong::ELineTooLong(const std::string& fileName)
     : Exception("A line of " + fileName + " is too long to hold in memory")
 {

@@ -77,6 +77,14 @@ public:
     explicit EOutputExists(const std::string& outputName);
 };
 
+// Raised before anything is touched when an output's name is a link to a
+// file that does not exist: writing through it would make a file the user
+// never named, wherever the link points.
+class EDanglingLink : public Exception {
+public:
+    explicit EDanglingLink(const std::string& outputName);
+};
+
 // Raised when one line of a template needs more memory than can be had.
 class ELineTooLong : public Exception {
 public:

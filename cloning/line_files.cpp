@@ -176,15 +176,27 @@ LineWriter::~LineWriter()
     if (file_.IsOpen()) (void)FlushBuffer();
 }
 
-void LineWriter::CreateEmpty(const std::string& name) { Check(os::CreateEmpty(name), name); }
-
-void LineWriter::CreateNew(const std::string& name) { Check(os::CreateNew(name), name); }
-
-void LineWriter::OpenForAppend(const std::string& name)
+void LineWriter::Open(const std::string& name, os::OutputMode mode)
 {
     Close();
     name_ = name;
-    Check(os::OpenForAppending(name, *file_.Receive()), name_);
+    created_ = cut_ = false;
+    Check(os::OpenOutput(name, mode, *file_.Receive(), created_), name_);
+}
+
+void LineWriter::Cut()
+{
+    Check(os::Cut(file_.Get()), name_);
+    cut_ = true;
+}
+
+void LineWriter::RemoveIfUnwritten() noexcept
+{
+    if (!file_.IsOpen() || cut_) return;
+    // On the way out of another failure, which is the one to report.
+    if (created_) (void)os::RemoveCreated(name_, file_.Get());
+    written_ = fill_ = 0;
+    (void)file_.Close();
 }
 
 void LineWriter::WriteLongLine(std::string_view head, std::string_view inserted, std::string_view tail)

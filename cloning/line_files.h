@@ -61,6 +61,9 @@ public:
 
     void Close();
 
+    // For telling by identity whether two open files are one.
+    os::FileHandle Handle() const { return file_.Get(); }
+
 private:
     // ReadLineView for the lines whose end, or the byte after it, is not in
     // the window yet, and for the last line. No CR lies between position_
@@ -105,15 +108,25 @@ public:
     // the lines written before a failure elsewhere are not lost.
     ~LineWriter();
 
-    // Creates the file, or cuts an existing one to length 0, and closes it.
-    static void CreateEmpty(const std::string& name);
+    // Opens the output once, for the whole of its use, without cutting it:
+    // an existing file as it is, a missing one made, as `mode` says. With
+    // OutputMode::kLookOnly nothing is made, and a missing file leaves the
+    // writer closed.
+    void Open(const std::string& name, os::OutputMode mode = os::OutputMode::kOpenOrCreate);
 
-    // Creates the file, which must not exist yet (code 80), and closes it.
-    static void CreateNew(const std::string& name);
+    bool IsOpen() const { return file_.IsOpen(); }
+    // True when Open made the file.
+    bool Created() const { return created_; }
+    // For telling by identity whether two open files are one.
+    os::FileHandle Handle() const { return file_.Get(); }
 
-    // Opens an existing file for writing at its end; a missing one fails
-    // with code 2.
-    void OpenForAppend(const std::string& name);
+    // Cuts the file to length 0, before the first line is written.
+    void Cut();
+
+    // Takes away again a file that Open made and that was never cut, as long
+    // as its name still leads to it, and closes it; any other file stays as
+    // it is. Never fails: it runs on the way out of a failure.
+    void RemoveIfUnwritten() noexcept;
 
     // Appends the line followed by CR LF.
     void WriteLine(std::string_view line) { WriteLine(line, {}, {}); }
@@ -176,6 +189,8 @@ private:
 
     os::UniqueFile file_;
     std::string name_;
+    bool created_ = false;
+    bool cut_ = false;
     // Writes are of kLineBufferSize bytes, each as soon as that many are
     // waiting; around them, room for whole lines to be copied in one go.
     char buffer_[kLineWindowSize];

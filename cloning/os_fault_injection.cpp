@@ -1,5 +1,7 @@
 #include "os_fault_injection.h"
 
+#include <utility>
+
 namespace varnholm::os::fault {
 namespace {
 
@@ -8,6 +10,8 @@ struct FaultPlan {
     long failAt = 0;
     std::int32_t errorCode = 0;
     std::vector<std::string> names;
+    long actAt = 0;
+    std::function<void()> action;
 };
 
 FaultPlan plan;
@@ -24,7 +28,16 @@ void StartCounting()
 }
 void FailCall(long callNumber, std::int32_t errorCode)
 {
-    plan = FaultPlan{0, callNumber, errorCode, {}};
+    plan = FaultPlan{};
+    plan.failAt = callNumber;
+    plan.errorCode = errorCode;
+    counting = true;
+}
+void ActAt(long callNumber, std::function<void()> action)
+{
+    plan = FaultPlan{};
+    plan.actAt = callNumber;
+    plan.action = std::move(action);
     counting = true;
 }
 long CallCount() { return plan.calls; }
@@ -40,6 +53,12 @@ std::int32_t CountedCall(const char* call)
 {
     ++plan.calls;
     plan.names.emplace_back(call);
+    if (plan.calls == plan.actAt) {
+        // The other program's calls are not ours to count.
+        counting = false;
+        plan.action();
+        counting = true;
+    }
     return plan.calls == plan.failAt ? plan.errorCode : 0;
 }
 

@@ -1,9 +1,11 @@
 // Test support: counts the calls that go through the operating-system
-// interface and can make one chosen call fail with a chosen system error.
+// interface and can make one chosen call fail with a chosen system error, or
+// do something in its place just before one call.
 // Unused, it costs one predictable branch per system call.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,10 +19,15 @@ void StartCounting();
 // releases its handle before it reports the failure.
 void FailCall(long callNumber, std::int32_t errorCode);
 
+// Counts calls from zero on; just before call number `callNumber` (1-based)
+// goes ahead, `action` runs, uncounted: what another program does at that
+// moment, such as putting a file or a link under a name.
+void ActAt(long callNumber, std::function<void()> action);
+
 // Calls counted since the last StartCounting or FailCall.
 long CallCount();
 
-// The name of each counted call, in order ("CreateEmpty", "Read", ...).
+// The name of each counted call, in order ("OpenOutput", "Read", ...).
 const std::vector<std::string>& CallNames();
 
 // Back to normal operation.

@@ -30,34 +30,33 @@ std::int32_t Opened(std::int32_t code)
     return code;
 }
 
-// Makes a file with the platform's `create` and closes it again, through
-// the same close as every other handle, so that its failure is reported, and
-// tested, like theirs.
-std::int32_t CreateAndClose(const char* call, const std::string& name,
-                            std::int32_t (*create)(const std::string&, FileHandle&))
-{
-    if (const std::int32_t code = fault::Injected(call)) return code;
-    if (const std::int32_t code = NameError(name)) return code;
-    FileHandle file = kNoFile;
-    if (const std::int32_t code = Opened(create(name, file))) return code;
-    return Close(file);
-}
-
 }  // namespace
 
-std::int32_t CreateEmpty(const std::string& name)
+std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& file, bool& created)
 {
-    return CreateAndClose("CreateEmpty", name, &platform::CreateEmpty);
+    created = false;
+    if (const std::int32_t code = fault::Injected("OpenOutput")) return code;
+    if (const std::int32_t code = NameError(name)) return code;
+    const std::int32_t code = platform::OpenOutput(name, mode, file, created);
+    if (code == 0 && file != kNoFile) fault::HandleOpened();
+    return code;
 }
 
-std::int32_t CreateNew(const std::string& name) { return CreateAndClose("CreateNew", name, &platform::CreateNew); }
-
-std::int32_t ProbeOutput(const std::string& name, bool& exists)
+std::int32_t Cut(FileHandle file)
 {
-    exists = false;
-    if (const std::int32_t code = fault::Injected("ProbeOutput")) return code;
-    if (const std::int32_t code = NameError(name)) return code;
-    return platform::ProbeOutput(name, exists);
+    if (const std::int32_t code = fault::Injected("Cut")) return code;
+    return platform::Cut(file);
+}
+
+std::int32_t RemoveCreated(const std::string& name, FileHandle file)
+{
+    if (const std::int32_t code = fault::Injected("RemoveCreated")) return code;
+    return platform::RemoveCreated(name, file);
+}
+
+bool SameOpenFile(FileHandle first, FileHandle second)
+{
+    return first != kNoFile && second != kNoFile && platform::SameOpenFile(first, second);
 }
 
 std::int32_t OpenForReading(const std::string& name, FileHandle& file)
@@ -65,13 +64,6 @@ std::int32_t OpenForReading(const std::string& name, FileHandle& file)
     if (const std::int32_t code = fault::Injected("OpenForReading")) return code;
     if (const std::int32_t code = NameError(name)) return code;
     return Opened(platform::OpenForReading(name, file));
-}
-
-std::int32_t OpenForAppending(const std::string& name, FileHandle& file)
-{
-    if (const std::int32_t code = fault::Injected("OpenForAppending")) return code;
-    if (const std::int32_t code = NameError(name)) return code;
-    return Opened(platform::OpenForAppending(name, file));
 }
 
 std::int32_t Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t& got)
@@ -102,10 +94,28 @@ bool SameFile(const std::string& first, const std::string& second)
 
 namespace {
 
-// Both names, as paths: the same file name, in the same directory.
-bool SameEntryOfNames(const std::filesystem::path& a, const std::filesystem::path& b)
+// The entry a name finally leads to through links, whether or not that
+// entry exists: a link to a file not made yet leads to where it will be.
+std::filesystem::path FinalEntry(std::filesystem::path path)
 {
     namespace fs = std::filesystem;
+    // As many links as the system itself follows before it gives up.
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code error;
+        if (!fs::is_symlink(path, error)) return path;
+        const fs::path target = fs::read_symlink(path, error);
+        if (error) return path;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path;
+}
+
+// Both names, as paths: the same file name, in the same directory.
+bool SameEntryOfNames(const std::filesystem::path& first, const std::filesystem::path& second)
+{
+    namespace fs = std::filesystem;
+    const fs::path a = FinalEntry(first);
+    const fs::path b = FinalEntry(second);
     if (!platform::SameName(a.filename().string(), b.filename().string())) return false;
     // The directories, with dot-dots and links resolved as far as they exist.
     std::error_code error;

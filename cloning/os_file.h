@@ -53,28 +53,39 @@ inline constexpr FileHandle kNoFile = -1;
 // of a file: every call below refuses such a name with code 123, before the
 // system sees it.
 
-// Creates the file, or cuts an existing one to length 0, and closes it again.
-// A file that another program holds open is left untouched (code 32).
-std::int32_t CreateEmpty(const std::string& name);
+// How an output is opened.
+enum class OutputMode {
+    kOpenOrCreate,  // an existing file as it is, a missing one made
+    kCreateNew,     // only where no file is: an existing one fails with code 80
+    kLookOnly,      // nothing is made: an existing file is opened for reading
+                    // only, after the checks the other modes make before writing
+};
 
-// Creates a file that must not exist yet and closes it again: an existing
-// entry of that name, even a link to nothing, is left alone (code 80).
-std::int32_t CreateNew(const std::string& name);
+// Not a Windows code: an output whose name is a link to nothing, which no
+// mode writes through (bit 29 marks codes of an application's own).
+inline constexpr std::int32_t kDanglingLink = 0x20000001;
 
-// Finds out what CreateEmpty and OpenForAppending would meet, without
-// creating, cutting or writing anything: 0, or the code they would fail with
-// where it can be known beforehand (a name no file may have, a missing
-// directory, a file another program holds or that may not be written,
-// something other than a file). `exists` tells whether a file of that name
-// is there now, which the run would replace.
-std::int32_t ProbeOutput(const std::string& name, bool& exists);
+// Opens an output once, for the whole of its use, and never cuts it: the
+// handle goes to `file`, locked so that others may read the file but not
+// write it, and `created` tells whether this call made the file. In
+// kLookOnly a missing file leaves `file` as kNoFile, once it is known that
+// the file could be made there. A name that is a link to nothing fails with
+// kDanglingLink in every mode.
+std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& file, bool& created);
+
+// Cuts an open output to length 0 (a device has no length to cut).
+std::int32_t Cut(FileHandle file);
+
+// Removes the file that `file` made under `name`, as long as the name still
+// leads to that very file; anything else that stands there now is kept.
+std::int32_t RemoveCreated(const std::string& name, FileHandle file);
+
+// True when both handles are open on one file (the same device and file
+// identity), however they were reached.
+bool SameOpenFile(FileHandle first, FileHandle second);
 
 // Opens an existing file for reading; others may read it but not write it.
 std::int32_t OpenForReading(const std::string& name, FileHandle& file);
-
-// Opens an existing file for reading and writing, positioned at its end;
-// others may read it but not write it.
-std::int32_t OpenForAppending(const std::string& name, FileHandle& file);
 
 // Reads up to capacity bytes; got == 0 marks the end of the file.
 std::int32_t Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t& got);
@@ -91,8 +102,8 @@ std::int32_t Close(FileHandle file);
 bool SameFile(const std::string& first, const std::string& second);
 
 // True when both names lead to the same directory entry, whether or not it
-// exists: the same directory and the same file name as this system compares
-// names (regardless of letter case on Windows).
+// exists: through any links, the same directory and the same file name as
+// this system compares names (regardless of letter case on Windows).
 bool SameEntry(const std::string& first, const std::string& second);
 
 // The device this system opens in place of a file of that name, such as

@@ -159,11 +159,41 @@ std::int32_t LockWholeFile(int fd, short type, const std::string& nativeName)
     return 0;
 }
 
-// Opens and locks into `file`; on any failure the descriptor is closed
-// again and `file` is left as it was.
-std::int32_t OpenLocked(const std::string& name, int flags, Role role, short lockType, bool truncate, FileHandle& file)
+// How an open file is held: locked for reading, locked for writing, or only
+// tested for whether a write lock could be had, which takes none.
+enum class Hold { kRead, kWrite, kTestWrite };
+
+std::int32_t TestWriteLock(int fd, const std::string& nativeName)
 {
-    const std::string nativeName = NativeName(name);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    while (::fcntl(fd, F_OFD_GETLK, &lock) != 0) {
+        if (errno != EINTR) return Fail(nativeName);
+    }
+    return lock.l_type == F_UNLCK ? 0 : win_error::kSharingViolation;
+}
+
+std::int32_t HoldFile(int fd, Hold hold, const std::string& nativeName)
+{
+    switch (hold) {
+    case Hold::kRead:
+        return LockWholeFile(fd, F_RDLCK, nativeName);
+    case Hold::kWrite:
+        return LockWholeFile(fd, F_WRLCK, nativeName);
+    case Hold::kTestWrite:
+        // What an open for writing would meet, without opening for writing:
+        // a file that may not be written, or that somebody holds.
+        if (::faccessat(AT_FDCWD, nativeName.c_str(), W_OK, AT_EACCESS) != 0) return Fail(nativeName);
+        return TestWriteLock(fd, nativeName);
+    }
+    return win_error::kInvalidParameter;
+}
+
+// Opens, checks what was opened and holds it, into `file`; on any failure
+// the descriptor is closed again and `file` is left as it was.
+std::int32_t OpenHeld(const std::string& nativeName, int flags, Role role, Hold hold, FileHandle& file)
+{
     const int opened = OpenRetrying(nativeName, flags | O_NONBLOCK);
     struct stat st {};
     if (opened < 0) {
@@ -182,12 +212,7 @@ std::int32_t OpenLocked(const std::string& name, int flags, Role role, short loc
     } else if (::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK) != 0) {
         code = Fail(nativeName);
     } else {
-        code = LockWholeFile(opened, lockType, nativeName);
-    }
-    if (code == 0 && truncate && S_ISREG(st.st_mode)) {
-        // Cut only once the lock shows nobody else holds the file. Devices
-        // and pipes have no length to cut.
-        if (::ftruncate(opened, 0) != 0) code = Fail(nativeName);
+        code = HoldFile(opened, hold, nativeName);
     }
     if (code != 0) {
         ::close(opened);
@@ -197,50 +222,91 @@ std::int32_t OpenLocked(const std::string& name, int flags, Role role, short loc
     return 0;
 }
 
+// A link that leads to no file: opening it would make its target somewhere
+// the user never named.
+bool IsDanglingLink(const std::string& nativeName)
+{
+    struct stat st {};
+    return ::lstat(nativeName.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(nativeName.c_str(), &st) != 0 &&
+           errno == ENOENT;
+}
+
+// Whether a file of that name could be made: its directory may be written.
+std::int32_t DirectoryTakesNewFile(const std::string& nativeName)
+{
+    const std::string directory = posix::ParentDirectory(nativeName);
+    return ::access(directory.c_str(), W_OK | X_OK) == 0 ? 0 : Fail(nativeName);
+}
+
+// An existing output, opened as `mode` wants it; kFileNotFound when there is
+// none.
+std::int32_t OpenExistingOutput(const std::string& nativeName, OutputMode mode, FileHandle& file)
+{
+    if (mode == OutputMode::kOpenOrCreate) return OpenHeld(nativeName, O_RDWR, Role::kOutput, Hold::kWrite, file);
+    return OpenHeld(nativeName, O_RDONLY, Role::kOutput, Hold::kTestWrite, file);
+}
+
 }  // namespace
 
-std::int32_t CreateEmpty(const std::string& name, FileHandle& file)
-{
-    return OpenLocked(name, O_RDWR | O_CREAT, Role::kOutput, F_WRLCK, /*truncate=*/true, file);
-}
-
-std::int32_t CreateNew(const std::string& name, FileHandle& file)
-{
-    // O_EXCL: an entry of that name, even a link, makes the open fail.
-    return OpenLocked(name, O_RDWR | O_CREAT | O_EXCL, Role::kOutput, F_WRLCK, /*truncate=*/false, file);
-}
-
-std::int32_t ProbeOutput(const std::string& name, bool& exists)
+std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& file, bool& created)
 {
     const std::string nativeName = NativeName(name);
-    struct stat st {};
-    if (::lstat(nativeName.c_str(), &st) != 0) {
-        const std::int32_t code = Fail(nativeName);
+    // A file that appears between looking and making is opened in its turn;
+    // one that keeps coming and going wins in the end.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        FileHandle existing = kNoFile;
+        const std::int32_t code = OpenExistingOutput(nativeName, mode, existing);
+        if (code == 0 && mode == OutputMode::kCreateNew) {
+            ::close(static_cast<int>(existing));
+            return win_error::kFileExists;
+        }
+        if (code == 0) {
+            file = existing;
+            return 0;
+        }
         if (code != win_error::kFileNotFound) return code;
-        // The run would make the file in its directory.
-        const std::string directory = posix::ParentDirectory(nativeName);
-        return ::access(directory.c_str(), W_OK | X_OK) == 0 ? 0 : Fail(directory);
+        if (IsDanglingLink(nativeName)) return kDanglingLink;
+        if (mode == OutputMode::kLookOnly) return DirectoryTakesNewFile(nativeName);
+        // O_EXCL: made here and now, or not at all.
+        const std::int32_t made = OpenHeld(nativeName, O_RDWR | O_CREAT | O_EXCL, Role::kOutput, Hold::kWrite, file);
+        if (made == 0) created = true;
+        if (made != win_error::kFileExists || mode == OutputMode::kCreateNew) return made;
     }
-    // Opened as the run opens it, without O_CREAT or a cut, and let go: the
-    // same refusals for a directory, a pipe, a held or a read-only file.
-    FileHandle file = kNoFile;
-    const std::int32_t code = OpenLocked(name, O_RDWR, Role::kOutput, F_WRLCK, /*truncate=*/false, file);
-    if (code == win_error::kFileNotFound) return 0;  // a link to nothing: the run makes its target
-    if (code != 0) return code;
-    ::close(static_cast<int>(file));
-    exists = true;
-    return 0;
+    return win_error::kFileExists;
+}
+
+std::int32_t Cut(FileHandle file)
+{
+    struct stat st {};
+    const int fd = static_cast<int>(file);
+    if (::fstat(fd, &st) != 0) return Fail({});
+    // Devices have no length to cut.
+    if (!S_ISREG(st.st_mode)) return 0;
+    return ::ftruncate(fd, 0) == 0 ? 0 : Fail({});
+}
+
+std::int32_t RemoveCreated(const std::string& name, FileHandle file)
+{
+    const std::string nativeName = NativeName(name);
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(static_cast<int>(file), &opened) != 0) return Fail({});
+    if (::lstat(nativeName.c_str(), &named) != 0) return errno == ENOENT ? 0 : Fail(nativeName);
+    if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) return 0;
+    return ::unlink(nativeName.c_str()) == 0 ? 0 : Fail(nativeName);
+}
+
+bool SameOpenFile(FileHandle first, FileHandle second)
+{
+    struct stat a {};
+    struct stat b {};
+    return ::fstat(static_cast<int>(first), &a) == 0 && ::fstat(static_cast<int>(second), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 std::int32_t OpenForReading(const std::string& name, FileHandle& file)
 {
-    return OpenLocked(name, O_RDONLY, Role::kTemplate, F_RDLCK, /*truncate=*/false, file);
-}
-
-std::int32_t OpenForAppending(const std::string& name, FileHandle& file)
-{
-    // O_APPEND keeps every write at the end, wherever the file ends.
-    return OpenLocked(name, O_RDWR | O_APPEND, Role::kOutput, F_WRLCK, /*truncate=*/false, file);
+    return OpenHeld(NativeName(name), O_RDONLY, Role::kTemplate, Hold::kRead, file);
 }
 
 std::int32_t Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t& got)

@@ -62,52 +62,103 @@ std::int32_t OpenShared(const std::string& name, DWORD access, DWORD disposition
     return 0;
 }
 
+// The directory a new file of that name would go into, with its separator,
+// so that a drive's root stays a root (C:\).
+std::string ParentDirectory(const std::string& name)
+{
+    const std::size_t separator = name.find_last_of("\\/");
+    return separator == std::string::npos ? std::string(".") : name.substr(0, separator + 1);
+}
+
+// Whether a file of that name could be made: its directory is there, and is
+// a directory on a disk. Looked at the same way by a run and by a preview, so
+// that both fail alike. "File not found" is kept for the templates: a
+// directory that is missing is an invalid file name.
+std::int32_t DirectoryTakesNewFile(const std::string& name)
+{
+    const ScopedHandle directory(::CreateFileA(ParentDirectory(name).c_str(), 0,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (directory.Get() == INVALID_HANDLE_VALUE) {
+        const std::int32_t code = LastError();
+        return code == win_error::kFileNotFound ? win_error::kPathNotFound : code;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!IsDiskFile(directory.Get())) return win_error::kAccessDenied;
+    if (!::GetFileInformationByHandle(directory.Get(), &info)) return LastError();
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : win_error::kPathNotFound;
+}
+
+// A link (a reparse point) whose target is not there: opening it would make
+// a file somewhere the user never named.
+bool IsDanglingLink(const std::string& name)
+{
+    const DWORD attributes = ::GetFileAttributesA(name.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 }  // namespace
 
-std::int32_t CreateEmpty(const std::string& name, FileHandle& file)
+std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& file, bool& created)
 {
-    // CREATE_ALWAYS cuts an existing file only when the share modes of those
-    // holding it allow the open at all.
-    return OpenShared(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, file);
-}
-
-std::int32_t CreateNew(const std::string& name, FileHandle& file)
-{
-    return OpenShared(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, file);
-}
-
-std::int32_t ProbeOutput(const std::string& name, bool& exists)
-{
-    if (::GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        // Not there, with its directory there: the run would make it.
-        const std::int32_t code = LastError();
-        return code == win_error::kFileNotFound ? 0 : code;
+    // A file that appears between looking and making is opened in its turn;
+    // one that keeps coming and going wins in the end.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        // A preview opens for writing too, which Windows neither records nor
+        // announces: the same share modes and attributes refuse it as a run.
+        FileHandle existing = kNoFile;
+        const std::int32_t code = OpenShared(name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, existing);
+        if (code == 0 && mode == OutputMode::kCreateNew) {
+            ::CloseHandle(AsHandle(existing));
+            return win_error::kFileExists;
+        }
+        if (code == 0) {
+            file = existing;
+            return 0;
+        }
+        if (code != win_error::kFileNotFound) return code;
+        if (IsDanglingLink(name)) return kDanglingLink;
+        if (const std::int32_t directory = DirectoryTakesNewFile(name)) return directory;
+        if (mode == OutputMode::kLookOnly) return 0;
+        // DELETE: a file made here can be taken away again through its own
+        // handle, whatever its name has come to lead to meanwhile.
+        const std::int32_t made = OpenShared(name, GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW, file);
+        if (made == 0) created = true;
+        if (made == win_error::kFileNotFound) return win_error::kPathNotFound;
+        if (made != win_error::kFileExists || mode == OutputMode::kCreateNew) return made;
     }
-    // Opened as the run opens it, without a cut, and let go: the same
-    // refusals for a directory, a held or a read-only file, a device.
-    FileHandle file = kNoFile;
-    if (const std::int32_t code = OpenShared(name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, file)) return code;
-    ::CloseHandle(AsHandle(file));
-    exists = true;
-    return 0;
+    return win_error::kFileExists;
+}
+
+std::int32_t Cut(FileHandle file)
+{
+    if (!::SetFilePointerEx(AsHandle(file), LARGE_INTEGER{}, nullptr, FILE_BEGIN)) return LastError();
+    return ::SetEndOfFile(AsHandle(file)) ? 0 : LastError();
+}
+
+std::int32_t RemoveCreated(const std::string&, FileHandle file)
+{
+    // Removed when the handle closes: the file itself, not whatever its name
+    // leads to by then.
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    return ::SetFileInformationByHandle(AsHandle(file), FileDispositionInfo, &disposition, sizeof disposition)
+               ? 0
+               : LastError();
+}
+
+bool SameOpenFile(FileHandle first, FileHandle second)
+{
+    BY_HANDLE_FILE_INFORMATION a{};
+    BY_HANDLE_FILE_INFORMATION b{};
+    return ::GetFileInformationByHandle(AsHandle(first), &a) && ::GetFileInformationByHandle(AsHandle(second), &b) &&
+           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
 }
 
 std::int32_t OpenForReading(const std::string& name, FileHandle& file)
 {
     return OpenShared(name, GENERIC_READ, OPEN_EXISTING, file);
-}
-
-std::int32_t OpenForAppending(const std::string& name, FileHandle& file)
-{
-    FileHandle opened = kNoFile;
-    if (const std::int32_t code = OpenShared(name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, opened)) return code;
-    if (!::SetFilePointerEx(AsHandle(opened), LARGE_INTEGER{}, nullptr, FILE_END)) {
-        const std::int32_t code = LastError();
-        ::CloseHandle(AsHandle(opened));
-        return code;
-    }
-    file = opened;
-    return 0;
 }
 
 std::int32_t Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t& got)
@@ -169,7 +220,7 @@ bool SameName(const std::string& first, const std::string& second)
 
 std::int32_t NameError(const std::string& name)
 {
-    return windows_names::HasStreamColon(Wide(name)) ? win_error::kInvalidName : 0;
+    return windows_names::HasMisplacedColon(Wide(name)) ? win_error::kInvalidName : 0;
 }
 
 std::string DeviceName(const std::string& name)

@@ -7,12 +7,11 @@
 
 namespace varnholm::os::platform {
 
-// Create and CreateNew leave the file open in `file`; os_file.cpp closes it.
-std::int32_t CreateEmpty(const std::string& name, FileHandle& file);
-std::int32_t CreateNew(const std::string& name, FileHandle& file);
-std::int32_t ProbeOutput(const std::string& name, bool& exists);
+std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& file, bool& created);
+std::int32_t Cut(FileHandle file);
+std::int32_t RemoveCreated(const std::string& name, FileHandle file);
+bool SameOpenFile(FileHandle first, FileHandle second);
 std::int32_t OpenForReading(const std::string& name, FileHandle& file);
-std::int32_t OpenForAppending(const std::string& name, FileHandle& file);
 std::int32_t Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t& got);
 std::int32_t Write(FileHandle file, const char* data, std::size_t size);
 std::int32_t Close(FileHandle file);

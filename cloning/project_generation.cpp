@@ -1,7 +1,10 @@
 #include "project_generation.h"
 
+#include <array>
+
 #include "in_out_error.h"
 #include "line_files.h"
+#include "marker_search.h"
 #include "project_plan.h"
 
 namespace varnholm {
@@ -10,7 +13,7 @@ namespace {
 // Writes the line with the name in front of the first occurrence of the
 // first marker it contains, without copying the line.
 void WriteWithNameInserted(LineWriter& writer, std::string_view line, std::string_view projectName,
-                           const plan::MarkerSearch& markers)
+                           const MarkerSearch& markers)
 {
     const std::size_t position = markers.InsertionPoint(line);
     if (position == std::string_view::npos) {
@@ -20,37 +23,47 @@ void WriteWithNameInserted(LineWriter& writer, std::string_view line, std::strin
     }
 }
 
-// Copies from a template that is open already to the output, which is made
-// (or cut) only now; with Existing::kKeep it must be new.
-void CopyWithNameInserted(LineReader& reader, const std::string& outputName, const std::string& projectName,
-                          std::span<const std::string_view> markers, Existing existing = Existing::kReplace)
+// Cuts an output that is open and checked already and copies its template
+// into it through the same handle, then closes it. The template stays open:
+// it is held until every output is written.
+void CopyWithNameInserted(LineReader& reader, LineWriter& writer, const std::string& projectName,
+                          std::span<const std::string_view> markers)
 {
-    if (existing == Existing::kKeep) {
-        // Made exclusively: a file that appeared since the check is kept too.
-        LineWriter::CreateNew(outputName);
-    } else {
-        LineWriter::CreateEmpty(outputName);
-    }
-    LineWriter writer;
-    writer.OpenForAppend(outputName);
-    const plan::MarkerSearch search(markers);
+    writer.Cut();
+    const MarkerSearch search(markers);
     std::string storage;  // for lines longer than the reader's window
     while (!reader.AtEnd()) WriteWithNameInserted(writer, reader.ReadLineView(storage), projectName, search);
-    reader.Close();
     writer.Close();
+}
+
+// Every phase in turn, then the templates are let go. An output whose phase
+// never started is taken away again when this run made it.
+void RunPhases(std::span<const plan::Phase> phases, const std::string& projectName, Existing existing)
+{
+    std::array<LineReader, 2> templates;
+    std::array<LineWriter, 2> outputs;
+    const std::span<LineReader> openTemplates(templates.data(), phases.size());
+    const std::span<LineWriter> openOutputs(outputs.data(), phases.size());
+    plan::OpenFiles(phases, existing, plan::Purpose::kRun, openTemplates, openOutputs);
+    try {
+        for (std::size_t i = 0; i < phases.size(); ++i) {
+            CopyWithNameInserted(templates[i], outputs[i], projectName, phases[i].markers);
+        }
+    } catch (...) {
+        plan::RemoveUnwritten(openOutputs);
+        throw;
+    }
+    for (LineReader& reader : openTemplates) reader.Close();
 }
 
 }  // namespace
 
-// The template is opened first: when it is missing or cannot be read, the
-// output, and whatever the user had under its name, stays as it was.
 void CloneTemplate(const std::string& templateName, const std::string& outputName, const std::string& projectName,
                    std::span<const std::string_view> markers)
 {
-    plan::RefuseUnsafeOutputs({outputName}, {templateName});
-    LineReader reader;
-    reader.Open(templateName);
-    CopyWithNameInserted(reader, outputName, projectName, markers);
+    const std::array<plan::Phase, 1> phase = {plan::Phase{templateName, outputName, markers}};
+    plan::RefuseUnsafeNames(phase);
+    RunPhases(phase, projectName, Existing::kReplace);
 }
 
 std::string GenerateProjectFiles(const std::string& projectName)
@@ -60,16 +73,7 @@ std::string GenerateProjectFiles(const std::string& projectName)
 
 std::string GenerateProjectFiles(const std::string& projectName, Existing existing)
 {
-    const std::array<plan::Phase, 2> phases = plan::PhasesFor(projectName);
-    // Both templates are open, and so known to be there and readable, before
-    // any output is made or cut: a missing one changes no file at all. Held
-    // open, they also cannot be changed by others while the outputs are made.
-    std::array<LineReader, 2> readers;
-    plan::OpenTemplates(phases, readers);
-    if (existing == Existing::kKeep) plan::ProbeOutputs(phases, existing);
-    for (std::size_t i = 0; i < phases.size(); ++i) {
-        CopyWithNameInserted(readers[i], phases[i].outputName, projectName, phases[i].markers, existing);
-    }
+    RunPhases(plan::PhasesFor(projectName), projectName, existing);
     return projectName + std::string(kSuccessSuffix);
 }
 

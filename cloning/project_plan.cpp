@@ -1,7 +1,5 @@
 #include "project_plan.h"
 
-#include <cstring>
-
 #include "in_out_error.h"
 #include "os_file.h"
 
@@ -15,20 +13,65 @@ bool OneFile(const std::string& first, const std::string& second)
     return os::SameEntry(first, second) || os::SameFile(first, second);
 }
 
+os::OutputMode ModeFor(Existing existing, Purpose purpose)
+{
+    if (purpose == Purpose::kPreview) return os::OutputMode::kLookOnly;
+    return existing == Existing::kKeep ? os::OutputMode::kCreateNew : os::OutputMode::kOpenOrCreate;
+}
+
+// Opens phases[i]'s output, and refuses it when it turns out to be a file
+// that is open already: a template or an earlier output.
+void OpenOutput(std::span<const Phase> phases, std::size_t i, Existing existing, Purpose purpose,
+                std::span<LineReader> templates, std::span<LineWriter> outputs)
+{
+    const std::string& name = phases[i].outputName;
+    LineWriter& output = outputs[i];
+    try {
+        output.Open(name, ModeFor(existing, purpose));
+    } catch (const EInOutError& e) {
+        if (e.ErrorCode() == os::kDanglingLink) throw EDanglingLink(name);
+        if (e.ErrorCode() == os::win_error::kFileExists && existing == Existing::kKeep) throw EOutputExists(name);
+        // Held, perhaps by this very run: a link to a template or to the
+        // other output may have been put under the name since it was looked
+        // at. Then that is what the user is told.
+        if (e.ErrorCode() == os::win_error::kSharingViolation) RefuseUnsafeNames(phases);
+        throw;
+    }
+    if (purpose == Purpose::kPreview && existing == Existing::kKeep && output.IsOpen()) throw EOutputExists(name);
+    for (std::size_t t = 0; t < templates.size(); ++t) {
+        if (os::SameOpenFile(output.Handle(), templates[t].Handle())) {
+            throw ETemplateOverwrite(phases[t].templateName, name);
+        }
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+        if (os::SameOpenFile(output.Handle(), outputs[j].Handle())) throw EOutputsSameFile(phases[j].outputName, name);
+    }
+}
+
 }  // namespace
 
-void RefuseUnsafeOutputs(std::initializer_list<std::string> outputs, std::initializer_list<std::string> templates)
+void RefuseUnsafeNames(std::span<const Phase> phases)
 {
     // A device is refused first, before anything looks at it.
-    for (const std::string& output : outputs) {
-        const std::string device = os::DeviceName(output);
-        if (!device.empty()) throw EDeviceName(output, device);
+    for (const Phase& phase : phases) {
+        const std::string device = os::DeviceName(phase.outputName);
+        if (!device.empty()) throw EDeviceName(phase.outputName, device);
     }
-    // Creating an output empties it, so an output that is one of the
+    // Writing an output empties it, so an output that is one of the
     // templates would destroy that template before it is read.
-    for (const std::string& output : outputs) {
-        for (const std::string& templateName : templates) {
-            if (OneFile(output, templateName)) throw ETemplateOverwrite(templateName, output);
+    for (const Phase& phase : phases) {
+        for (const Phase& other : phases) {
+            if (OneFile(phase.outputName, other.templateName)) {
+                throw ETemplateOverwrite(other.templateName, phase.outputName);
+            }
+        }
+    }
+    // Otherwise the project file would silently replace the workspace file.
+    for (std::size_t i = 0; i < phases.size(); ++i) {
+        for (std::size_t j = i + 1; j < phases.size(); ++j) {
+            if (OneFile(phases[i].outputName, phases[j].outputName)) {
+                throw EOutputsSameFile(phases[i].outputName, phases[j].outputName);
+            }
         }
     }
 }
@@ -39,64 +82,27 @@ std::array<Phase, 2> PhasesFor(const std::string& projectName)
         Phase{std::string(kWorkspaceTemplate), projectName + std::string(kWorkspaceSuffix), kWorkspaceMarkers},
         Phase{std::string(kProjectTemplate), projectName + std::string(kProjectSuffix), kProjectMarkers},
     };
-    const std::string& workspaceOutput = phases[0].outputName;
-    const std::string& projectOutput = phases[1].outputName;
-    RefuseUnsafeOutputs({workspaceOutput, projectOutput}, {phases[0].templateName, phases[1].templateName});
-    // Otherwise the project file would silently replace the workspace file.
-    if (OneFile(workspaceOutput, projectOutput)) throw EOutputsSameFile(workspaceOutput, projectOutput);
+    RefuseUnsafeNames(phases);
     return phases;
 }
 
-void OpenTemplates(const std::array<Phase, 2>& phases, std::array<LineReader, 2>& readers)
+void OpenFiles(std::span<const Phase> phases, Existing existing, Purpose purpose, std::span<LineReader> templates,
+               std::span<LineWriter> outputs)
 {
-    for (std::size_t i = 0; i < phases.size(); ++i) readers[i].Open(phases[i].templateName);
-}
-
-std::array<bool, 2> ProbeOutputs(const std::array<Phase, 2>& phases, Existing existing)
-{
-    std::array<bool, 2> exists = {false, false};
-    for (std::size_t i = 0; i < phases.size(); ++i) {
-        if (const std::int32_t code = os::ProbeOutput(phases[i].outputName, exists[i])) {
-            throw EInOutError(code, phases[i].outputName);
-        }
-        if (exists[i] && existing == Existing::kKeep) throw EOutputExists(phases[i].outputName);
+    // Templates first: one that is missing or cannot be read stops the run
+    // before any output is even looked at.
+    for (std::size_t i = 0; i < phases.size(); ++i) templates[i].Open(phases[i].templateName);
+    try {
+        for (std::size_t i = 0; i < phases.size(); ++i) OpenOutput(phases, i, existing, purpose, templates, outputs);
+    } catch (...) {
+        RemoveUnwritten(outputs);
+        throw;
     }
-    return exists;
 }
 
-namespace {
-
-// The first byte that every marker starts with, or -1.
-int SharedFirstByte(std::span<const std::string_view> markers)
+void RemoveUnwritten(std::span<LineWriter> outputs) noexcept
 {
-    if (markers.empty() || markers[0].empty()) return -1;
-    const char first = markers[0][0];
-    for (const std::string_view marker : markers) {
-        if (marker.empty() || marker[0] != first) return -1;
-    }
-    return static_cast<unsigned char>(first);
-}
-
-}  // namespace
-
-MarkerSearch::MarkerSearch(std::span<const std::string_view> markers)
-    : markers_(markers), sharedFirstByte_(SharedFirstByte(markers))
-{
-}
-
-std::size_t MarkerSearch::InsertionPointOfEach(std::string_view line) const
-{
-    const char* const begin = line.data();
-    const char* const end = begin + line.size();
-    for (const std::string_view marker : markers_) {
-        if (marker.empty()) return 0;
-        for (const char* at = begin; at != end; ++at) {
-            at = static_cast<const char*>(std::memchr(at, marker[0], static_cast<std::size_t>(end - at)));
-            if (at == nullptr) break;
-            if (StartsWith(at, end, marker)) return static_cast<std::size_t>(at - begin);
-        }
-    }
-    return std::string_view::npos;
+    for (LineWriter& output : outputs) output.RemoveIfUnwritten();
 }
 
 }  // namespace varnholm::plan

@@ -1,5 +1,6 @@
 #include "project_preview.h"
 
+#include "marker_search.h"
 #include "project_plan.h"
 
 namespace varnholm {
@@ -7,16 +8,18 @@ namespace varnholm {
 void PreviewProjectFiles(const std::string& projectName, Existing existing, PreviewListener& listener)
 {
     const std::array<plan::Phase, 2> phases = plan::PhasesFor(projectName);
-    std::array<LineReader, 2> readers;
-    plan::OpenTemplates(phases, readers);
-    const std::array<bool, 2> replaces = plan::ProbeOutputs(phases, existing);
+    std::array<LineReader, 2> templates;
+    std::array<LineWriter, 2> outputs;
+    // The very opening and checks of a run, except that nothing is made and
+    // no existing output is opened for writing.
+    plan::OpenFiles(phases, existing, plan::Purpose::kPreview, templates, outputs);
     for (std::size_t i = 0; i < phases.size(); ++i) {
-        listener.Output(phases[i].outputName, phases[i].templateName, replaces[i]);
+        listener.Output(phases[i].outputName, phases[i].templateName, outputs[i].IsOpen());
     }
     std::string storage;  // for lines longer than the reader's window
     for (std::size_t i = 0; i < phases.size(); ++i) {
-        LineReader& reader = readers[i];
-        const plan::MarkerSearch markers(phases[i].markers);
+        LineReader& reader = templates[i];
+        const MarkerSearch markers(phases[i].markers);
         for (std::uint64_t number = 1; !reader.AtEnd(); ++number) {
             const std::string_view view = reader.ReadLineView(storage);
             const std::size_t position = markers.InsertionPoint(view);
@@ -24,8 +27,9 @@ void PreviewProjectFiles(const std::string& projectName, Existing existing, Prev
             listener.Insertion(phases[i].templateName, number, view.substr(0, position), projectName,
                                view.substr(position));
         }
-        reader.Close();
     }
+    for (LineWriter& output : outputs) output.Close();
+    for (LineReader& reader : templates) reader.Close();
 }
 
 }  // namespace varnholm

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "project_generation.h"
+#include "project_rules.h"
 
 namespace varnholm {
 

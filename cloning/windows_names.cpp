@@ -70,9 +70,14 @@ std::u16string DeviceName(std::u16string_view path)
     return {};
 }
 
-bool HasStreamColon(std::u16string_view path)
+bool HasMisplacedColon(std::u16string_view path)
 {
-    return path.find(u':', DrivePrefixLength(path)) != std::u16string_view::npos;
+    const std::size_t drive = DrivePrefixLength(path);
+    // Without a separator after it, a drive letter names the folder that
+    // drive was last in, which the user never sees: "C:Motor" may write to
+    // C:\.
+    if (drive > 0 && (drive == path.size() || !IsSeparator(path[drive]))) return true;
+    return path.find(u':', drive) != std::u16string_view::npos;
 }
 
 }  // namespace varnholm::windows_names

@@ -17,8 +17,9 @@ namespace varnholm::windows_names {
 std::u16string DeviceName(std::u16string_view path);
 
 // True when a colon stands anywhere but right after a drive letter at the
-// start (C:\work or \\?\C:\work): Windows would take the rest for a stream of
-// a file, hidden from every file listing.
-bool HasStreamColon(std::u16string_view path);
+// start that a separator follows (C:\work or \\?\C:\work): Windows would
+// take the rest for a stream of a file, hidden from every file listing, or
+// for the folder that drive was last in ("C:Motor"), or the volume itself.
+bool HasMisplacedColon(std::u16string_view path);
 
 }  // namespace varnholm::windows_names

@@ -141,10 +141,13 @@ TEST_F(BadNamesTest, NamesOfWindowsDevices)
 TEST_F(BadNamesTest, TheFileLayerOnWindowsOpensNoDeviceAsAnOutput)
 {
     for (const std::string& name : {std::string("NUL"), std::string("\\\\.\\NUL")}) {
-        EXPECT_EQ(os::CreateEmpty(name), os::win_error::kAccessDenied) << name;
-        os::UniqueFile file;
-        EXPECT_EQ(os::OpenForAppending(name, *file.Receive()), os::win_error::kAccessDenied) << name;
-        EXPECT_FALSE(file.IsOpen()) << name;
+        for (const os::OutputMode mode :
+             {os::OutputMode::kOpenOrCreate, os::OutputMode::kCreateNew, os::OutputMode::kLookOnly}) {
+            os::UniqueFile file;
+            bool created = false;
+            EXPECT_EQ(os::OpenOutput(name, mode, *file.Receive(), created), os::win_error::kAccessDenied) << name;
+            EXPECT_FALSE(file.IsOpen()) << name;
+        }
     }
 }
 #endif

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <windows.h>
 #else
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace varnholm {
@@ -45,6 +47,15 @@ std::string Quote(const std::string& arg)
     std::string quoted = "'";
     for (const char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
+#endif
+}
+
+bool IsSuperUser()
+{
+#ifdef _WIN32
+    return false;
+#else
+    return ::geteuid() == 0;
 #endif
 }
 
@@ -101,13 +112,18 @@ Outcome RunCliWide(const std::vector<std::wstring>& args)
 }
 #endif
 
-// Every file below the working directory with its bytes, directories too.
+// Every file below the working directory with its bytes, directories and
+// links too.
 std::map<std::string, std::string> Snapshot()
 {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(".")) {
         const std::string name = entry.path().generic_string();
-        files[name] = entry.is_regular_file() ? test::ReadBytes(name).value_or("") : "(directory)";
+        if (entry.is_symlink()) {
+            files[name] = "(link to " + fs::read_symlink(entry.path()).generic_string() + ")";
+        } else {
+            files[name] = entry.is_regular_file() ? test::ReadBytes(name).value_or("") : "(directory)";
+        }
     }
     return files;
 }
@@ -187,7 +203,7 @@ TEST_F(CliTest, ReportsRealFailuresWithoutTheSuccessMessage)
 #endif
     test::WriteBytes("Held.eww", "");
     LineWriter holder;
-    holder.OpenForAppend("Held.eww");
+    holder.Open("Held.eww");
     const struct {
         std::string name;
         std::string err;
@@ -403,7 +419,7 @@ TEST_F(CliTest, ADryRunFailsAsTheRunWouldAndTouchesNothing)
     fs::create_directory("Dir.eww");
     test::WriteBytes("Held.ewp", "held");
     LineWriter holder;
-    holder.OpenForAppend("Held.ewp");
+    holder.Open("Held.ewp");
     std::vector<std::string> names = {"Dir", "Held", "nodir/Motor", "ProgA", std::string(300, 'n')};
 #ifdef _WIN32
     names.insert(names.end(), {"NUL", "Motor:"});
@@ -413,15 +429,124 @@ TEST_F(CliTest, ADryRunFailsAsTheRunWouldAndTouchesNothing)
         const Outcome preview = RunCli({"--dry-run", "--", name});
         EXPECT_EQ(Snapshot(), before) << name;
         const Outcome run = RunCli({"--", name});
+        EXPECT_EQ(Snapshot(), before) << name << ": a run that fails before it writes leaves every file as it was";
         EXPECT_EQ(preview.exitCode, 1) << name;
         EXPECT_EQ(preview.exitCode, run.exitCode) << name;
         EXPECT_EQ(preview.err, run.err) << name;
         EXPECT_NE(preview.err, "") << name;
         EXPECT_EQ(preview.out, "") << name;
-        std::error_code ignored;
-        fs::remove(name + ".eww", ignored);
     }
 }
+
+// Every output is opened and checked before the first byte of any is cut:
+// when one cannot be written, the run, its preview and (where it applies)
+// --no-clobber say so and leave the folder byte for byte as it was.
+TEST_F(CliTest, AnOutputThatCannotBeWrittenLeavesEveryFileAsItWas)
+{
+    const std::string denied = "varnholm-cli: Motor.ewp: File access denied\n";
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;  // besides the templates
+        std::string name;
+        std::string err;
+        bool alsoWithNoClobber;  // otherwise --no-clobber stops at the existing Motor.eww first
+    };
+    LineWriter holder;
+    std::vector<Case> cases = {
+        {"the project output is a directory", [] { fs::create_directory("Motor.ewp"); }, "Motor", denied, false},
+        {"the project output is held by another program",
+         [&] {
+             test::WriteBytes("Motor.ewp", "held");
+             holder.Open("Motor.ewp");
+         },
+         "Motor", "varnholm-cli: Motor.ewp: I/O error 32\n", false},
+    };
+    if (!IsSuperUser()) {
+        // Nothing is read-only to root on Linux.
+        cases.push_back({"the project output is read-only",
+                         [] {
+                             test::WriteBytes("Motor.ewp", "read-only");
+                             fs::permissions("Motor.ewp", fs::perms::owner_read);
+                         },
+                         "Motor", denied, false});
+    }
+#ifndef _WIN32
+    // Symbolic links need privileges on Windows.
+    cases.push_back({"one output is a link to the other, which is not there yet",
+                     [] { fs::create_symlink("Q.ewp", "Q.eww"); }, "Q",
+                     "varnholm-cli: The output files Q.eww and Q.ewp are one and the same file; choose another "
+                     "project name\n",
+                     true});
+    cases.push_back({"an output is a link to nothing",
+                     [] {
+                         fs::remove("Motor.eww");
+                         fs::create_symlink("elsewhere.txt", "Motor.eww");
+                     },
+                     "Motor",
+                     "varnholm-cli: The output file Motor.eww is a link to a file that does not exist; it is not "
+                     "written through\n",
+                     true});
+#endif
+    for (const Case& c : cases) {
+        std::vector<std::vector<std::string>> optionSets = {{}, {"--dry-run"}};
+        if (c.alsoWithNoClobber) optionSets.insert(optionSets.end(), {{"--no-clobber"}, {"--dry-run", "--no-clobber"}});
+        for (const auto& options : optionSets) {
+            std::string where = c.what;
+            for (const auto& option : options) where += " " + option;
+            holder.Close();
+            for (const auto& entry : fs::directory_iterator(".")) {
+                std::error_code ignored;  // a link has no permissions of its own
+                if (!entry.is_symlink())
+                    fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+                fs::remove_all(entry.path());
+            }
+            PutTemplates();
+            test::WriteBytes("Motor.eww", "the user's workspace");
+            c.setUp();
+            const std::map<std::string, std::string> before = Snapshot();
+            std::vector<std::string> args = options;
+            args.push_back(c.name);
+            const Outcome outcome = RunCli(args);
+            EXPECT_EQ(outcome.exitCode, 1) << where;
+            EXPECT_EQ(outcome.out, "") << where;
+            EXPECT_EQ(outcome.err, c.err) << where;
+            EXPECT_EQ(Snapshot(), before) << where;
+        }
+    }
+    holder.Close();
+}
+
+#ifdef _WIN32
+// Names that lead outside the folder the user works in, or to no folder on a
+// disk at all: the run and its preview give the same message and code,
+// "File not found" is kept for the templates, and nothing is touched.
+TEST_F(CliTest, WindowsNamesOutsideAnyFolderFailAlikeInRunAndPreview)
+{
+    PutTemplates();
+    const struct {
+        std::string name;
+        std::string err;  // empty: whatever the system says, but the same twice
+    } cases[] = {
+        {"C:Motor", "varnholm-cli: C:Motor.eww: I/O error 123\n"},      // the current folder of drive C:
+        {"\\\\.\\C:", "varnholm-cli: \\\\.\\C:.eww: I/O error 123\n"},  // the volume itself
+        {"\\\\.\\pipe\\x", ""},
+        {"\\\\localhost\\share\\x", ""},
+    };
+    for (const auto& c : cases) {
+        const std::map<std::string, std::string> before = Snapshot();
+        const Outcome preview = RunCli({"--dry-run", "--", c.name});
+        const Outcome run = RunCli({"--", c.name});
+        EXPECT_EQ(Snapshot(), before) << c.name;
+        EXPECT_EQ(run.exitCode, 1) << c.name;
+        EXPECT_EQ(preview.exitCode, run.exitCode) << c.name;
+        EXPECT_EQ(preview.err, run.err) << c.name;
+        if (!c.err.empty()) {
+            EXPECT_EQ(run.err, c.err) << c.name;
+        }
+        EXPECT_EQ(run.err.find("File not found"), std::string::npos) << c.name << ": " << run.err;
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace varnholm

@@ -58,81 +58,80 @@ TEST_F(FaultInjectionTest, EveryFailingCallIsReportedAndLeavesTheFilesSound)
     ASSERT_GT(projectTemplate.size(), 4 * 128u);
     std::cout << "failure points: " << calls << " calls x 3 codes\n";
 
+    // Where each phase starts cutting, and where the last output is closed.
+    const auto firstCut = static_cast<long>(std::find(names.begin(), names.end(), "Cut") - names.begin()) + 1;
+    const auto secondCut =
+        static_cast<long>(std::find(names.begin() + firstCut, names.end(), "Cut") - names.begin()) + 1;
+    ASSERT_LT(secondCut, calls);
+
     for (const std::int32_t code : {5, 32, 112}) {
         for (long n = 1; n <= calls; ++n) {
-            const std::string where =
-                "call " + std::to_string(n) + " (" + names[n - 1] + "), code " + std::to_string(code);
+            const std::string& call = names[n - 1];
+            const std::string where = "call " + std::to_string(n) + " (" + call + "), code " + std::to_string(code);
             fs::remove("Motor.eww");
             fs::remove("Motor.ewp");
             const int handlesBefore = test::OpenHandleCount();
             os::fault::FailCall(n, code);
-            std::string failedFile;
             try {
                 GenerateProjectFiles("Motor");
                 ADD_FAILURE() << where << ": reported success";
             } catch (const EInOutError& e) {
                 EXPECT_EQ(e.ErrorCode(), code) << where;
                 EXPECT_EQ(e.Message(), InOutErrorMessage(code)) << where;
-                failedFile = e.FileName();
             }
             os::fault::Stop();
             EXPECT_EQ(test::OpenHandleCount(), handlesBefore) << where;
             EXPECT_EQ(test::ReadBytes("ProgA.eww"), kWorkspaceTemplate) << where;
             EXPECT_EQ(test::ReadBytes("ProgA.ewp"), projectTemplate) << where;
 
-            if (names[n - 1] == "OpenForReading") {
-                // Both templates are opened before any output is made.
+            // Until the first cut every file is as it was: the outputs this
+            // run made are gone again. An output whose phase never began is
+            // gone too.
+            const bool workspaceBegun = n > firstCut;
+            const bool projectBegun = n > secondCut;
+            if (!projectBegun) {
+                EXPECT_FALSE(fs::exists("Motor.ewp")) << where << ": the project phase began";
+            }
+            if (!workspaceBegun) {
                 EXPECT_FALSE(fs::exists("Motor.eww")) << where;
-                EXPECT_FALSE(fs::exists("Motor.ewp")) << where;
                 continue;
             }
-            const bool workspacePhase = failedFile == "ProgA.eww" || failedFile == "Motor.eww";
-            const std::string failedOutputName = workspacePhase ? "Motor.eww" : "Motor.ewp";
-            const std::string& correct = workspacePhase ? kWorkspaceOutput : projectOutput;
-            if (workspacePhase) {
-                EXPECT_FALSE(fs::exists("Motor.ewp")) << where << ": the project phase started";
-            } else {
+            const bool inWorkspacePhase = n < secondCut;
+            if (!inWorkspacePhase) {
                 EXPECT_EQ(test::ReadBytes("Motor.eww"), kWorkspaceOutput) << where;
             }
-            const std::optional<std::string> left = test::ReadBytes(failedOutputName);
-            if (names[n - 1] == "CreateEmpty") {
-                EXPECT_FALSE(left.has_value()) << where;
-            } else if (names[n - 1] == "OpenForAppending") {
-                EXPECT_EQ(left, "") << where;
-            } else if (names[n - 1] == "Write") {
+            if (n == secondCut) continue;
+            const std::string& correct = inWorkspacePhase ? kWorkspaceOutput : projectOutput;
+            const std::optional<std::string> left = test::ReadBytes(inWorkspacePhase ? "Motor.eww" : "Motor.ewp");
+            ASSERT_TRUE(left.has_value()) << where;
+            if (call == "Write") {
                 // The buffer loads written before the failed one stay on disk.
-                ASSERT_TRUE(left.has_value()) << where;
                 EXPECT_EQ(correct.compare(0, left->size(), *left), 0) << where;
                 EXPECT_LT(left->size(), correct.size()) << where;
-            } else if (names[n - 1] == "Close" && names[n - 2] == "CreateEmpty") {
-                // The file was made; its first close failed, as a real one can.
-                EXPECT_EQ(left, "") << where;
-            } else if (names[n - 1] == "Close") {
+            } else if (call == "Close") {
                 // Every line was written before the files were closed.
                 EXPECT_EQ(left, correct) << where;
             } else {
-                ASSERT_TRUE(left.has_value()) << where;
                 EXPECT_TRUE(IsPrefixOfWholeLines(*left, correct)) << where << ": " << *left;
             }
         }
     }
 }
 
-// Both templates are opened first. Then each phase makes its output and
-// opens it, and at the end closes the template first, then writes the
-// output's last buffer load and closes it: a phase fails on its output only
-// once the template is released.
-TEST_F(FaultInjectionTest, TemplatesAreOpenedFirstAndEachPhaseClosesTheTemplateBeforeTheOutput)
+// Both templates are opened first, then both outputs, once each; only then
+// does each phase cut its output and write it through that same handle. The
+// templates are held until both outputs are closed.
+TEST_F(FaultInjectionTest, EveryFileIsOpenedOnceAndBeforeAnyIsCut)
 {
     test::WriteBytes("ProgA.eww", "w.ewp\r\n");
     test::WriteBytes("ProgA.ewp", "p.sim\r\n");
     os::fault::StartCounting();
     GenerateProjectFiles("Motor");
-    const std::vector<std::string> phase = {"CreateEmpty", "Close", "OpenForAppending", "Read", "Read", "Close",
-                                            "Write",       "Close"};
-    std::vector<std::string> all = {"OpenForReading", "OpenForReading"};
+    const std::vector<std::string> phase = {"Cut", "Read", "Read", "Write", "Close"};
+    std::vector<std::string> all = {"OpenForReading", "OpenForReading", "OpenOutput", "OpenOutput"};
     all.insert(all.end(), phase.begin(), phase.end());
     all.insert(all.end(), phase.begin(), phase.end());
+    all.insert(all.end(), {"Close", "Close"});
     EXPECT_EQ(os::fault::CallNames(), all);
 }
 
@@ -152,7 +151,7 @@ TEST_F(FaultInjectionTest, EachLoadIsReadWhenNeededAndEachWrittenWhenFull)
     const std::size_t outputSize = test::ReadBytes("Motor.ewp")->size();
 
     constexpr std::size_t kLoad = 128;
-    std::vector<std::string> expected = {"CreateEmpty", "Close", "OpenForAppending"};
+    std::vector<std::string> expected = {"Cut"};
     std::size_t loaded = 0;  // bytes of the template read so far
     bool atEnd = false;
     const auto need = [&](std::size_t byte) {  // reads until that byte is in, or the end is seen
@@ -176,7 +175,8 @@ TEST_F(FaultInjectionTest, EachLoadIsReadWhenNeededAndEachWrittenWhenFull)
         start = cr + 2;
     }
     ASSERT_EQ(outputSoFar, outputSize) << "the model inserts the name where the program does";
-    expected.insert(expected.end(), {"Close", "Write", "Close"});
+    // The last load, the output's close, then both templates' closes.
+    expected.insert(expected.end(), {"Write", "Close", "Close", "Close"});
     const std::vector<std::string> projectPhase(all.end() - static_cast<std::ptrdiff_t>(expected.size()), all.end());
     EXPECT_EQ(projectPhase, expected);
 }

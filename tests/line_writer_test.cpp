@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,9 @@ TEST_F(LineWriterTest, EveryLineEndsInCrLf)
         {"NUL and high bytes", {std::string("\0\xff\x80", 3)}, std::string("\0\xff\x80\r\n", 5)},
     };
     for (const auto& c : cases) {
-        LineWriter::CreateEmpty("out.txt");
         LineWriter writer;
-        writer.OpenForAppend("out.txt");
+        writer.Open("out.txt");
+        writer.Cut();
         for (const auto& line : c.lines) writer.WriteLine(line);
         writer.Close();
         EXPECT_EQ(test::ReadBytes("out.txt"), c.bytes) << c.what;
@@ -51,9 +52,9 @@ TEST_F(LineWriterTest, PiecesOfEveryLengthAreCopiedWhole)
         for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(first + i % 23);
         return bytes;
     };
-    LineWriter::CreateEmpty("out.txt");
     LineWriter writer;
-    writer.OpenForAppend("out.txt");
+    writer.Open("out.txt");
+    writer.Cut();
     std::string expected;
     for (std::size_t size = 0; size <= 70; ++size) {
         for (const std::size_t other : {0, 1, 5}) {
@@ -69,76 +70,140 @@ TEST_F(LineWriterTest, PiecesOfEveryLengthAreCopiedWhole)
     EXPECT_EQ(test::ReadBytes("out.txt"), expected);
 }
 
-TEST_F(LineWriterTest, CreateEmptyCreatesOrCutsAndAppendKeepsWhatIsThere)
+// An output is opened once and never cut by opening it; what each mode does
+// with what stands under the name, and what it leaves there.
+TEST_F(LineWriterTest, EachModeOpensWhatStandsThereOrMakesAFile)
 {
-    LineWriter::CreateEmpty("new.txt");
-    EXPECT_EQ(test::ReadBytes("new.txt"), "");
-
-    test::WriteBytes("old.txt", "old content that must go");
-    LineWriter::CreateEmpty("old.txt");
-    EXPECT_EQ(test::ReadBytes("old.txt"), "");
-
-    test::WriteBytes("keep.txt", "kept\r\n");
-    LineWriter writer;
-    writer.OpenForAppend("keep.txt");
-    writer.WriteLine("added");
-    writer.Close();
-    EXPECT_EQ(test::ReadBytes("keep.txt"), "kept\r\nadded\r\n");
-}
-
-// A file that must be new is made only where no entry of its name is,
-// whatever stands there, and what stands there is left as it was.
-TEST_F(LineWriterTest, CreateNewMakesAFileOnlyWhereNoneIs)
-{
-    LineWriter::CreateNew("new.txt");
-    EXPECT_EQ(test::ReadBytes("new.txt"), "");
-    test::WriteBytes("kept.txt", "kept");
-    std::vector<std::string> taken = {"kept.txt", "new.txt"};
+    using os::OutputMode;
+    enum class Stands { kNothing, kFile, kDirectory, kDanglingLink };
+    const struct {
+        OutputMode mode;
+        Stands stands;
+        std::int32_t code;  // 0: opened
+        bool open, created;
+        std::optional<std::string> left;  // the bytes under the name afterwards
+    } cases[] = {
+        {OutputMode::kOpenOrCreate, Stands::kNothing, 0, true, true, ""},
+        {OutputMode::kOpenOrCreate, Stands::kFile, 0, true, false, "kept"},
+        {OutputMode::kOpenOrCreate, Stands::kDirectory, 5, false, false, "(directory)"},
+        {OutputMode::kCreateNew, Stands::kNothing, 0, true, true, ""},
+        {OutputMode::kCreateNew, Stands::kFile, 80, false, false, "kept"},
+        {OutputMode::kCreateNew, Stands::kDirectory, 5, false, false, "(directory)"},
+        {OutputMode::kLookOnly, Stands::kNothing, 0, false, false, std::nullopt},
+        {OutputMode::kLookOnly, Stands::kFile, 0, true, false, "kept"},
+        {OutputMode::kLookOnly, Stands::kDirectory, 5, false, false, "(directory)"},
 #ifndef _WIN32
-    std::filesystem::create_symlink("nowhere", "dangling.txt");  // O_CREAT alone would follow it
-    taken.push_back("dangling.txt");
+        // Symbolic links need privileges on Windows.
+        {OutputMode::kOpenOrCreate, Stands::kDanglingLink, os::kDanglingLink, false, false, std::nullopt},
+        {OutputMode::kCreateNew, Stands::kDanglingLink, os::kDanglingLink, false, false, std::nullopt},
+        {OutputMode::kLookOnly, Stands::kDanglingLink, os::kDanglingLink, false, false, std::nullopt},
 #endif
-    for (const std::string& name : taken) {
+    };
+    for (const auto& c : cases) {
+        const std::string where = "mode " + std::to_string(static_cast<int>(c.mode)) + ", standing " +
+                                  std::to_string(static_cast<int>(c.stands));
+        std::filesystem::remove_all("out.txt");
+        std::filesystem::remove("nowhere.txt");
+        if (c.stands == Stands::kFile) test::WriteBytes("out.txt", "kept");
+        if (c.stands == Stands::kDirectory) std::filesystem::create_directory("out.txt");
+        if (c.stands == Stands::kDanglingLink) std::filesystem::create_symlink("nowhere.txt", "out.txt");
+        LineWriter writer;
+        std::int32_t code = 0;
         try {
-            LineWriter::CreateNew(name);
-            ADD_FAILURE() << name << " was made again";
+            writer.Open("out.txt", c.mode);
         } catch (const EInOutError& e) {
-            EXPECT_EQ(e.ErrorCode(), 80) << name;
+            code = e.ErrorCode();
         }
+        EXPECT_EQ(code, c.code) << where;
+        EXPECT_EQ(writer.IsOpen(), c.open) << where;
+        EXPECT_EQ(writer.Created(), c.created) << where;
+        writer.Close();
+        const std::optional<std::string> left =
+            std::filesystem::is_directory("out.txt") ? "(directory)" : test::ReadBytes("out.txt");
+        EXPECT_EQ(left, c.left) << where;
+        EXPECT_FALSE(std::filesystem::exists("nowhere.txt")) << where << ": written through a link to nothing";
     }
-    EXPECT_EQ(test::ReadBytes("kept.txt"), "kept");
-    EXPECT_FALSE(std::filesystem::exists("nowhere"));
 }
+
+// Cut empties the file through the handle Open gave, and the lines go in
+// behind it through that same handle.
+TEST_F(LineWriterTest, CutEmptiesTheOpenedFile)
+{
+    test::WriteBytes("old.txt", "old content that must go");
+    LineWriter writer;
+    writer.Open("old.txt");
+    EXPECT_EQ(test::ReadBytes("old.txt"), "old content that must go") << "opening cut the file";
+    writer.Cut();
+    EXPECT_EQ(test::ReadBytes("old.txt"), "");
+    writer.WriteLine("new");
+    writer.Close();
+    EXPECT_EQ(test::ReadBytes("old.txt"), "new\r\n");
+}
+
+// A file that the writer made and never cut goes again; a file it found
+// there, or one that has taken the name meanwhile, stays as it is.
+TEST_F(LineWriterTest, RemoveIfUnwrittenTakesAwayOnlyTheFileItMade){{LineWriter made;
+made.Open("made.txt");
+made.RemoveIfUnwritten();
+EXPECT_FALSE(made.IsOpen());
+EXPECT_FALSE(std::filesystem::exists("made.txt"));
+}  // namespace
+{
+    test::WriteBytes("found.txt", "the user's");
+    LineWriter found;
+    found.Open("found.txt");
+    found.RemoveIfUnwritten();
+    EXPECT_EQ(test::ReadBytes("found.txt"), "the user's");
+}
+{
+    LineWriter started;
+    started.Open("started.txt");
+    started.Cut();
+    started.WriteLine("begun");
+    started.RemoveIfUnwritten();
+    started.Close();
+    EXPECT_EQ(test::ReadBytes("started.txt"), "begun\r\n") << "a file being written is no longer unwritten";
+}
+#ifndef _WIN32
+// Windows removes by the handle itself and cannot be led elsewhere; on
+// POSIX the name is checked to lead to the very file first.
+{
+    LineWriter replaced;
+    replaced.Open("replaced.txt");
+    std::filesystem::remove("replaced.txt");
+    test::WriteBytes("replaced.txt", "another program's");
+    replaced.RemoveIfUnwritten();
+    EXPECT_EQ(test::ReadBytes("replaced.txt"), "another program's");
+}
+#endif
+}  // namespace varnholm
 
 TEST_F(LineWriterTest, FailuresCarryTheirCodes)
 {
-    try {
-        LineWriter::CreateEmpty("nodir/out.txt");
-        ADD_FAILURE() << "created in a missing directory";
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(e.ErrorCode(), 3);
-        EXPECT_EQ(e.Message(), "Invalid filename");
+    for (const os::OutputMode mode :
+         {os::OutputMode::kOpenOrCreate, os::OutputMode::kCreateNew, os::OutputMode::kLookOnly}) {
+        LineWriter writer;
+        try {
+            writer.Open("nodir/out.txt", mode);
+            ADD_FAILURE() << "opened in a missing directory";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.ErrorCode(), 3);
+            EXPECT_EQ(e.Message(), "Invalid filename");
+            EXPECT_EQ(e.FileName(), "nodir/out.txt");
+        }
     }
-    LineWriter writer;
-    try {
-        writer.OpenForAppend("missing.txt");
-        ADD_FAILURE() << "appended to a missing file";
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(e.ErrorCode(), 2);
-        EXPECT_EQ(e.FileName(), "missing.txt");
-    }
-    EXPECT_FALSE(test::ReadBytes("missing.txt").has_value()) << "append must not create the file";
 }
 
 TEST_F(LineWriterTest, CloseReleasesTheHandleWhenTheLastWriteFails)
 {
-    LineWriter::CreateEmpty("out.txt");
+    test::WriteBytes("out.txt", "");
     const int handlesBefore = test::OpenHandleCount();
     {
         LineWriter writer;
-        // Call 1 opens, call 2 is the write of the buffer at Close.
-        os::fault::FailCall(2, 112);
-        writer.OpenForAppend("out.txt");
+        // Call 1 opens, call 2 cuts, call 3 is the write of the buffer at Close.
+        os::fault::FailCall(3, 112);
+        writer.Open("out.txt");
+        writer.Cut();
         writer.WriteLine("short");
         try {
             writer.Close();
@@ -147,10 +212,10 @@ TEST_F(LineWriterTest, CloseReleasesTheHandleWhenTheLastWriteFails)
             EXPECT_EQ(e.ErrorCode(), 112);
             EXPECT_EQ(e.Message(), "I/O error 112");
         }
-        EXPECT_EQ(os::fault::CallCount(), 3) << "the close must still have happened";
+        EXPECT_EQ(os::fault::CallCount(), 4) << "the close must still have happened";
         EXPECT_EQ(test::OpenHandleCount(), handlesBefore);
     }
-    EXPECT_EQ(os::fault::CallCount(), 3) << "nothing left for the destructor to do";
+    EXPECT_EQ(os::fault::CallCount(), 4) << "nothing left for the destructor to do";
 }
 
 }  // namespace

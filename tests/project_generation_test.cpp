@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "in_out_error.h"
+#include "marker_search.h"
 #include "project_generation.h"
-#include "project_plan.h"
 #include "scratch_directory.h"
 
 namespace varnholm {
@@ -142,7 +142,7 @@ TEST(InsertionPointTest, MarkersAreLookedForWithinTheLineOnly)
         {"x.a.ab", 6, kOtherSizes, 3},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(plan::MarkerSearch(c.markers).InsertionPoint(c.text.substr(0, c.lineSize)), c.position)
+        EXPECT_EQ(MarkerSearch(c.markers).InsertionPoint(c.text.substr(0, c.lineSize)), c.position)
             << c.text << " cut to " << c.lineSize;
     }
 }

@@ -125,7 +125,7 @@ TEST_F(RealFaultTest, FileHeldByAnotherProcess)
         const pid_t holder = ::fork();
         if (holder == 0) {
             LineWriter writer;
-            writer.OpenForAppend(held);
+            writer.Open(held);
             char byte = 'x';
             (void)!::write(ready[1], &byte, 1);
             (void)!::read(release[0], &byte, 1);

@@ -35,8 +35,10 @@ TEST_F(SharingTest, AnOpenReaderLetsOthersReadButNotWrite)
     secondReader.Close();
 
     LineWriter writer;
-    ExpectSharingViolation("append", [&] { writer.OpenForAppend("held.txt"); });
-    ExpectSharingViolation("create", [] { LineWriter::CreateEmpty("held.txt"); });
+    for (const os::OutputMode mode :
+         {os::OutputMode::kOpenOrCreate, os::OutputMode::kCreateNew, os::OutputMode::kLookOnly}) {
+        ExpectSharingViolation("open as an output", [&] { writer.Open("held.txt", mode); });
+    }
     EXPECT_EQ(test::ReadBytes("held.txt"), "held\r\n");
     holder.Close();
 }
@@ -45,24 +47,28 @@ TEST_F(SharingTest, AnOpenWriterLetsNobodyElseOpenTheFile)
 {
     test::WriteBytes("held.txt", "held\r\n");
     LineWriter holder;
-    holder.OpenForAppend("held.txt");
+    holder.Open("held.txt");
 
     LineReader reader;
     LineWriter writer;
     ExpectSharingViolation("read", [&] { reader.Open("held.txt"); });
-    ExpectSharingViolation("append", [&] { writer.OpenForAppend("held.txt"); });
-    ExpectSharingViolation("create", [] { LineWriter::CreateEmpty("held.txt"); });
+    for (const os::OutputMode mode :
+         {os::OutputMode::kOpenOrCreate, os::OutputMode::kCreateNew, os::OutputMode::kLookOnly}) {
+        ExpectSharingViolation("open as an output", [&] { writer.Open("held.txt", mode); });
+    }
     holder.Close();
     EXPECT_EQ(test::ReadBytes("held.txt"), "held\r\n");
 }
 
-TEST_F(SharingTest, AHeldOutputStopsTheCommandAndStaysUntouched)
+// Both outputs are opened before either is cut: a held project output stops
+// the run before the workspace output is even made.
+TEST_F(SharingTest, AHeldOutputStopsTheCommandBeforeAnyFileIsMade)
 {
     test::WriteBytes("ProgA.eww", "a.ewp\r\n");
     test::WriteBytes("ProgA.ewp", "b.bin\r\n");
     test::WriteBytes("Motor.ewp", "somebody else's\r\n");
     LineWriter holder;
-    holder.OpenForAppend("Motor.ewp");
+    holder.Open("Motor.ewp");
     const int handlesBefore = test::OpenHandleCount();
     try {
         GenerateProjectFiles("Motor");
@@ -73,7 +79,7 @@ TEST_F(SharingTest, AHeldOutputStopsTheCommandAndStaysUntouched)
     }
     EXPECT_EQ(test::OpenHandleCount(), handlesBefore);
     holder.Close();
-    EXPECT_EQ(test::ReadBytes("Motor.eww"), "aMotor.ewp\r\n");
+    EXPECT_FALSE(test::ReadBytes("Motor.eww").has_value());
     EXPECT_EQ(test::ReadBytes("Motor.ewp"), "somebody else's\r\n");
 }
 

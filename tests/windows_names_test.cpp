@@ -65,7 +65,10 @@ TEST(WindowsNamesTest, DevicesInAnyCaseWithAnyExtensionTrailingDotsOrSpaces)
     for (const auto& c : cases) EXPECT_EQ(DeviceName(c.path), c.device) << Narrow(c.path);
 }
 
-TEST(WindowsNamesTest, AColonIsADriveLettersOnly)
+// A colon belongs only to a drive letter, followed by the root of that
+// drive: "C:Motor" is the current folder of drive C:, which the user never
+// sees, and "\\.\C:" the volume itself.
+TEST(WindowsNamesTest, AColonIsADriveRootsOnly)
 {
     const struct {
         std::u16string path;
@@ -73,8 +76,12 @@ TEST(WindowsNamesTest, AColonIsADriveLettersOnly)
     } cases[] = {
         {u"Motor.eww", false},
         {u"C:\\work\\Motor.eww", false},
-        {u"c:Motor.eww", false},
+        {u"c:/Motor.eww", false},
+        {u"c:Motor.eww", true},
+        {u"C:.eww", true},
+        {u"\\\\.\\C:.eww", true},
         {u"\\\\?\\C:\\work\\Motor.eww", false},
+        {u"\\\\.\\C:\\work\\Motor.eww", false},
         {u"Motor:.eww", true},
         {u"ProgA.eww:.eww", true},
         {u"Motor:stream.eww", true},
@@ -84,7 +91,7 @@ TEST(WindowsNamesTest, AColonIsADriveLettersOnly)
         {u"sub\\C:Motor.eww", true},  // a drive only at the start
         {u":.eww", true},
     };
-    for (const auto& c : cases) EXPECT_EQ(HasStreamColon(c.path), c.stream) << Narrow(c.path);
+    for (const auto& c : cases) EXPECT_EQ(HasMisplacedColon(c.path), c.stream) << Narrow(c.path);
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ TEST_F(WriteZeroTest, AWriteThatTakesNothingIsADiskFullErrorAtOnce)
 {
     test::WriteBytes("out", "");
     os::UniqueFile file;
-    ASSERT_EQ(os::OpenForAppending("out", *file.Receive()), 0);
+    bool created = false;
+    ASSERT_EQ(os::OpenOutput("out", os::OutputMode::kOpenOrCreate, *file.Receive(), created), 0);
     zeroWrites = 0;
     armed = true;
     const std::int32_t code = os::Write(file.Get(), "abc", 3);
