@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -14,7 +15,6 @@
 #include <windows.h>
 #else
 #include <sys/wait.h>
-#include <unistd.h>
 #endif
 
 namespace varnholm {
@@ -50,13 +50,18 @@ std::string Quote(const std::string& arg)
 #endif
 }
 
-bool IsSuperUser()
+// Whether a file whose permissions say read-only is refused to this user:
+// not to root on Linux, nor to Wine run by root.
+bool ReadOnlyHolds()
 {
-#ifdef _WIN32
-    return false;
-#else
-    return ::geteuid() == 0;
-#endif
+    const std::string probe = "read-only-probe";
+    test::WriteBytes(probe, "");
+    fs::permissions(probe, fs::perms::owner_read);
+    std::FILE* file = std::fopen(probe.c_str(), "ab");
+    if (file != nullptr) std::fclose(file);
+    fs::permissions(probe, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove(probe);
+    return file == nullptr;
 }
 
 // Console text on Windows ends its lines in CR LF; the tests compare LF.
@@ -461,8 +466,7 @@ TEST_F(CliTest, AnOutputThatCannotBeWrittenLeavesEveryFileAsItWas)
          },
          "Motor", "varnholm-cli: Motor.ewp: I/O error 32\n", false},
     };
-    if (!IsSuperUser()) {
-        // Nothing is read-only to root on Linux.
+    if (ReadOnlyHolds()) {
         cases.push_back({"the project output is read-only",
                          [] {
                              test::WriteBytes("Motor.ewp", "read-only");
@@ -527,9 +531,9 @@ TEST_F(CliTest, WindowsNamesOutsideAnyFolderFailAlikeInRunAndPreview)
         std::string name;
         std::string err;  // empty: whatever the system says, but the same twice
     } cases[] = {
-        {"C:Motor", "varnholm-cli: C:Motor.eww: I/O error 123\n"},      // the current folder of drive C:
-        {"\\\\.\\C:", "varnholm-cli: \\\\.\\C:.eww: I/O error 123\n"},  // the volume itself
-        {"\\\\.\\pipe\\x", ""},
+        {"C:Motor", "varnholm-cli: C:Motor.eww: I/O error 123\n"},                     // the current folder of drive C:
+        {"\\\\.\\C:", "varnholm-cli: \\\\.\\C:.eww: I/O error 123\n"},                 // the volume itself
+        {"\\\\.\\pipe\\x", "varnholm-cli: \\\\.\\pipe\\x.eww: File access denied\n"},  // no folder on a disk
         {"\\\\localhost\\share\\x", ""},
     };
     for (const auto& c : cases) {

@@ -8,8 +8,10 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 
 #include "Unit1.h"
+#include "line_files.h"
 #include "message_boxes.h"
 #include "qt_box_watcher.h"
 #include "scratch_directory.h"
@@ -193,6 +195,37 @@ TEST_F(WindowTest, EveryKindOfFailureEndsInTheErrorBox)
         EXPECT_TRUE(form_.isVisible());
     }
     EXPECT_EQ(varnholm::test::ReadBytes("ProgA.eww"), "w.ewp\r\n");
+}
+
+// Both outputs are opened before either is cut: when the project file cannot
+// be written, the user's workspace file of that name is kept as it was.
+TEST_F(WindowTest, AnOutputThatCannotBeWrittenLeavesTheOtherAsItWas)
+{
+    varnholm::LineWriter holder;
+    const struct {
+        const char* what;
+        std::function<void()> setUp;
+        QString text;
+    } cases[] = {
+        {"a directory", [] { fs::create_directory("Motor.ewp"); }, "File access denied."},
+        {"held by another program",
+         [&] {
+             varnholm::test::WriteBytes("Motor.ewp", "held");
+             holder.Open("Motor.ewp");
+         },
+         "I/O error 32."},
+    };
+    for (const auto& c : cases) {
+        varnholm::test::WriteBytes("Motor.eww", "the user's workspace");
+        c.setUp();
+        form_.Edit1->setText("Motor");
+        const SeenBox box = WithBox([&] { QTest::keyClick(form_.Button1, Qt::Key_Space); });
+        EXPECT_EQ(box.text, c.text) << c.what;
+        EXPECT_EQ(box.icon, QMessageBox::Critical) << c.what;
+        EXPECT_EQ(varnholm::test::ReadBytes("Motor.eww"), "the user's workspace") << c.what;
+        holder.Close();
+        fs::remove_all("Motor.ewp");
+    }
 }
 
 TEST_F(WindowTest, NameIsTakenAsTypedIncludingSpaces)

@@ -71,7 +71,7 @@ protected:
 
 TEST_F(RaceTest, NothingDoneToTheNamesMeanwhileIsWrittenThroughOrReportedAsSuccess)
 {
-    const auto link = [](const char* target, const char* name) {
+    [[maybe_unused]] const auto link = [](const char* target, const char* name) {
         return [=] {
             fs::remove(name);
             fs::create_symlink(target, name);

@@ -17,6 +17,7 @@
 
 #include "Unit1.h"
 #include "application.h"
+#include "line_files.h"
 #include "program.h"
 #include "scratch_directory.h"
 
@@ -486,6 +487,38 @@ TEST_F(Win32WindowTest, EveryKindOfFailureEndsInTheErrorBox)
         EXPECT_TRUE(::IsWindow(Form().Handle())) << c.name;
     }
     EXPECT_EQ(ReadBytes("ProgA.eww"), "w.ewp\r\n");
+}
+
+// Both outputs are opened before either is cut: when the project file cannot
+// be written, the user's workspace file of that name is kept as it was.
+TEST_F(Win32WindowTest, AnOutputThatCannotBeWrittenLeavesTheOtherAsItWas)
+{
+    varnholm::LineWriter holder;
+    const struct {
+        const char* what;
+        std::function<void()> setUp;
+        const char* text;
+    } cases[] = {
+        {"a directory", [] { fs::create_directory("Motor.ewp"); }, "File access denied."},
+        {"held by another program",
+         [&] {
+             WriteBytes("Motor.ewp", "held");
+             holder.Open("Motor.ewp");
+         },
+         "I/O error 32."},
+    };
+    for (const auto& c : cases) {
+        WriteBytes("Motor.eww", "the user's workspace");
+        c.setUp();
+        SetName("Motor");
+        Focus(Form().Button1);
+        const SeenBox box = WithBox([&] { PressKey(VK_SPACE); });
+        EXPECT_EQ(box.text, c.text) << c.what;
+        EXPECT_TRUE(box.stopIcon) << c.what;
+        EXPECT_EQ(ReadBytes("Motor.eww"), "the user's workspace") << c.what;
+        holder.Close();
+        fs::remove_all("Motor.ewp");
+    }
 }
 
 // The name goes in as the field holds it in the system's code page: spaces
