@@ -59,6 +59,11 @@ bool SameOpenFile(FileHandle first, FileHandle second)
     return first != kNoFile && second != kNoFile && platform::SameOpenFile(first, second);
 }
 
+bool NameLeadsTo(const std::string& name, FileHandle file)
+{
+    return file != kNoFile && MayBeLookedAt(name) && platform::NameLeadsTo(name, file);
+}
+
 std::int32_t OpenForReading(const std::string& name, FileHandle& file)
 {
     if (const std::int32_t code = fault::Injected("OpenForReading")) return code;

@@ -84,6 +84,10 @@ std::int32_t RemoveCreated(const std::string& name, FileHandle file);
 // identity), however they were reached.
 bool SameOpenFile(FileHandle first, FileHandle second);
 
+// True when `name` leads to the very file that `file` is open on. Never
+// fails: a name that cannot be looked up leads to no file.
+bool NameLeadsTo(const std::string& name, FileHandle file);
+
 // Opens an existing file for reading; others may read it but not write it.
 std::int32_t OpenForReading(const std::string& name, FileHandle& file);
 

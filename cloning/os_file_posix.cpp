@@ -304,6 +304,14 @@ bool SameOpenFile(FileHandle first, FileHandle second)
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+bool NameLeadsTo(const std::string& name, FileHandle file)
+{
+    struct stat named {};
+    struct stat opened {};
+    return ::stat(NativeName(name).c_str(), &named) == 0 && ::fstat(static_cast<int>(file), &opened) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 std::int32_t OpenForReading(const std::string& name, FileHandle& file)
 {
     return OpenHeld(NativeName(name), O_RDONLY, Role::kTemplate, Hold::kRead, file);

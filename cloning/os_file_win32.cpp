@@ -30,6 +30,14 @@ private:
     HANDLE handle_;
 };
 
+// No access and every share mode: looking never disturbs anyone, and
+// backup semantics let a directory be looked at too.
+HANDLE OpenToLookAt(const std::string& name)
+{
+    return ::CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
 // Templates and outputs alike must be files on a disk: bytes written to NUL
 // vanish while the user is told of success, and a port or the console is
 // nothing a project file belongs in.
@@ -76,9 +84,7 @@ std::string ParentDirectory(const std::string& name)
 // directory that is missing is an invalid file name.
 std::int32_t DirectoryTakesNewFile(const std::string& name)
 {
-    const ScopedHandle directory(::CreateFileA(ParentDirectory(name).c_str(), 0,
-                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const ScopedHandle directory(OpenToLookAt(ParentDirectory(name)));
     if (directory.Get() == INVALID_HANDLE_VALUE) {
         const std::int32_t code = LastError();
         return code == win_error::kFileNotFound ? win_error::kPathNotFound : code;
@@ -156,6 +162,12 @@ bool SameOpenFile(FileHandle first, FileHandle second)
            a.nFileIndexLow == b.nFileIndexLow;
 }
 
+bool NameLeadsTo(const std::string& name, FileHandle file)
+{
+    const ScopedHandle named(OpenToLookAt(name));
+    return named.Get() != INVALID_HANDLE_VALUE && SameOpenFile(reinterpret_cast<FileHandle>(named.Get()), file);
+}
+
 std::int32_t OpenForReading(const std::string& name, FileHandle& file)
 {
     return OpenShared(name, GENERIC_READ, OPEN_EXISTING, file);
@@ -185,20 +197,10 @@ std::int32_t Close(FileHandle file) { return ::CloseHandle(AsHandle(file)) ? 0 :
 
 bool SameFile(const std::string& first, const std::string& second)
 {
-    // No access and every share mode: looking never disturbs anyone, and
-    // backup semantics let a directory be looked at too.
-    const auto open = [](const std::string& name) {
-        return ::CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    };
-    const ScopedHandle a(open(first));
-    const ScopedHandle b(open(second));
-    BY_HANDLE_FILE_INFORMATION infoA{};
-    BY_HANDLE_FILE_INFORMATION infoB{};
+    const ScopedHandle a(OpenToLookAt(first));
+    const ScopedHandle b(OpenToLookAt(second));
     return a.Get() != INVALID_HANDLE_VALUE && b.Get() != INVALID_HANDLE_VALUE &&
-           ::GetFileInformationByHandle(a.Get(), &infoA) && ::GetFileInformationByHandle(b.Get(), &infoB) &&
-           infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber && infoA.nFileIndexHigh == infoB.nFileIndexHigh &&
-           infoA.nFileIndexLow == infoB.nFileIndexLow;
+           SameOpenFile(reinterpret_cast<FileHandle>(a.Get()), reinterpret_cast<FileHandle>(b.Get()));
 }
 
 // Windows compares names without regard to letter case, as an ordinal

@@ -11,6 +11,7 @@ std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& fi
 std::int32_t Cut(FileHandle file);
 std::int32_t RemoveCreated(const std::string& name, FileHandle file);
 bool SameOpenFile(FileHandle first, FileHandle second);
+bool NameLeadsTo(const std::string& name, FileHandle file);
 std::int32_t OpenForReading(const std::string& name, FileHandle& file);
 std::int32_t Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t& got);
 std::int32_t Write(FileHandle file, const char* data, std::size_t size);

@@ -19,8 +19,23 @@ os::OutputMode ModeFor(Existing existing, Purpose purpose)
     return existing == Existing::kKeep ? os::OutputMode::kCreateNew : os::OutputMode::kOpenOrCreate;
 }
 
-// Opens phases[i]'s output, and refuses it when it turns out to be a file
-// that is open already: a template or an earlier output.
+// Refuses phases[i]'s output when it turns out to be a file this run has
+// open already, a template or an earlier output: `is(handle)` tells whether
+// the output is the file open on that handle.
+template <typename Is>
+void RefuseFilesOpenAlready(std::span<const Phase> phases, std::size_t i, std::span<LineReader> templates,
+                            std::span<LineWriter> outputs, Is is)
+{
+    for (std::size_t t = 0; t < templates.size(); ++t) {
+        if (is(templates[t].Handle())) throw ETemplateOverwrite(phases[t].templateName, phases[i].outputName);
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+        if (is(outputs[j].Handle())) throw EOutputsSameFile(phases[j].outputName, phases[i].outputName);
+    }
+}
+
+// Opens phases[i]'s output and checks, by the identity of the files, that it
+// is not one this run has open already.
 void OpenOutput(std::span<const Phase> phases, std::size_t i, Existing existing, Purpose purpose,
                 std::span<LineReader> templates, std::span<LineWriter> outputs)
 {
@@ -32,20 +47,17 @@ void OpenOutput(std::span<const Phase> phases, std::size_t i, Existing existing,
         if (e.ErrorCode() == os::kDanglingLink) throw EDanglingLink(name);
         if (e.ErrorCode() == os::win_error::kFileExists && existing == Existing::kKeep) throw EOutputExists(name);
         // Held, perhaps by this very run: a link to a template or to the
-        // other output may have been put under the name since it was looked
-        // at. Then that is what the user is told.
-        if (e.ErrorCode() == os::win_error::kSharingViolation) RefuseUnsafeNames(phases);
+        // other output may have been put under the name since its check.
+        // Then that is what the user is told.
+        if (e.ErrorCode() == os::win_error::kSharingViolation) {
+            RefuseFilesOpenAlready(phases, i, templates, outputs,
+                                   [&](os::FileHandle file) { return os::NameLeadsTo(name, file); });
+        }
         throw;
     }
     if (purpose == Purpose::kPreview && existing == Existing::kKeep && output.IsOpen()) throw EOutputExists(name);
-    for (std::size_t t = 0; t < templates.size(); ++t) {
-        if (os::SameOpenFile(output.Handle(), templates[t].Handle())) {
-            throw ETemplateOverwrite(phases[t].templateName, name);
-        }
-    }
-    for (std::size_t j = 0; j < i; ++j) {
-        if (os::SameOpenFile(output.Handle(), outputs[j].Handle())) throw EOutputsSameFile(phases[j].outputName, name);
-    }
+    RefuseFilesOpenAlready(phases, i, templates, outputs,
+                           [&](os::FileHandle file) { return os::SameOpenFile(output.Handle(), file); });
 }
 
 }  // namespace

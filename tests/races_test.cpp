@@ -119,12 +119,18 @@ TEST_F(RaceTest, NothingDoneToTheNamesMeanwhileIsWrittenThroughOrReportedAsSucce
          put("Motor.ewp", "another program's"),
          "The output file Motor.ewp exists already and is kept as it is",
          with({{"Motor.ewp", "another program's"}})},
-        {"another program writing ProgA.eww during the project phase", false, Existing::kReplace, {}, "Cut", 2,
+        {"another program writing ProgA.eww during the project phase",
+         false,
+         Existing::kReplace,
+         {},
+         "Cut",
+         2,
          [] {
              LineWriter writer;
              EXPECT_THROW(writer.Open("ProgA.eww"), EInOutError) << "the template was let go before the end";
          },
-         "", with({{"Motor.eww", kWorkspaceOut}, {"Motor.ewp", kProjectOut}})},
+         "",
+         with({{"Motor.eww", kWorkspaceOut}, {"Motor.ewp", kProjectOut}})},
 #ifndef _WIN32
         // On Windows no other program may remove or rename a file Varnholm
         // holds, and symbolic links need privileges.

@@ -1,0 +1,63 @@
+// A preview looks at the outputs without opening any for writing: a file
+// watcher (a build tool, an editor, a sync client) sees it open and close
+// them unwritten, never a close after writing, which would wake it.
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+
+#include "project_preview.h"
+#include "scratch_directory.h"
+
+namespace varnholm {
+namespace {
+
+class NoListener : public PreviewListener {
+    void Output(const std::string&, const std::string&, bool) override {}
+    void Insertion(const std::string&, std::uint64_t, std::string_view, std::string_view, std::string_view) override {}
+};
+
+// The events the watch saw, each file's own OR'ed together.
+std::map<std::string, std::uint32_t> Events(int watch)
+{
+    std::map<std::string, std::uint32_t> events;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(watch, buffer, sizeof buffer);
+        if (got <= 0) return events;
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            events[event->len > 0 ? event->name : "."] |= event->mask;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+class PreviewWatchTest : public test::InScratchDirectory {};
+
+TEST_F(PreviewWatchTest, APreviewOpensNoOutputForWriting)
+{
+    test::WriteBytes("ProgA.eww", "w.ewp\r\n");
+    test::WriteBytes("ProgA.ewp", "p.d79\r\n");
+    test::WriteBytes("Motor.eww", "the user's workspace");
+    test::WriteBytes("Motor.ewp", "the user's project");
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, ".", IN_ALL_EVENTS), 0);
+    NoListener listener;
+    PreviewProjectFiles("Motor", Existing::kReplace, listener);
+    const std::map<std::string, std::uint32_t> events = Events(watch);
+    ::close(watch);
+    constexpr std::uint32_t kChanges =
+        IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+    for (const char* output : {"Motor.eww", "Motor.ewp"}) {
+        ASSERT_TRUE(events.count(output)) << output << ": the watch saw nothing of the preview";
+        EXPECT_TRUE(events.at(output) & IN_OPEN) << output;
+        EXPECT_EQ(events.at(output) & kChanges, 0u) << output << ": events " << std::hex << events.at(output);
+    }
+}
+
+}  // namespace
+}  // namespace varnholm
