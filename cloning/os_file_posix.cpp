@@ -251,9 +251,17 @@ std::int32_t OpenExistingOutput(const std::string& nativeName, OutputMode mode, 
 std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& file, bool& created)
 {
     const std::string nativeName = NativeName(name);
-    // A file that appears between looking and making is opened in its turn;
-    // one that keeps coming and going wins in the end.
+    // A new output, the common case, takes one open. An entry that is there
+    // already, or that comes and goes meanwhile, is opened in its turn.
     for (int attempt = 0; attempt < 8; ++attempt) {
+        if (mode != OutputMode::kLookOnly) {
+            // O_EXCL: made here and now, or not at all; even a link to
+            // nothing counts as there.
+            const std::int32_t made =
+                OpenHeld(nativeName, O_RDWR | O_CREAT | O_EXCL, Role::kOutput, Hold::kWrite, file);
+            if (made == 0) created = true;
+            if (made != win_error::kFileExists) return made;
+        }
         FileHandle existing = kNoFile;
         const std::int32_t code = OpenExistingOutput(nativeName, mode, existing);
         if (code == 0 && mode == OutputMode::kCreateNew) {
@@ -267,10 +275,6 @@ std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& fi
         if (code != win_error::kFileNotFound) return code;
         if (IsDanglingLink(nativeName)) return kDanglingLink;
         if (mode == OutputMode::kLookOnly) return DirectoryTakesNewFile(nativeName);
-        // O_EXCL: made here and now, or not at all.
-        const std::int32_t made = OpenHeld(nativeName, O_RDWR | O_CREAT | O_EXCL, Role::kOutput, Hold::kWrite, file);
-        if (made == 0) created = true;
-        if (made != win_error::kFileExists || mode == OutputMode::kCreateNew) return made;
     }
     return win_error::kFileExists;
 }
