@@ -41,7 +41,10 @@ using varnholm::test::ReadBytes;
 using varnholm::test::WriteBytes;
 
 const char* const kTitle = "Cloner";
-constexpr auto kPatience = std::chrono::seconds(10);
+// How long a test waits for what it waits for before it calls it missing: a
+// bound for a hung program, never a speed any machine must reach. Under
+// emulation or on a loaded machine a window can take seconds to come.
+constexpr auto kPatience = std::chrono::seconds(120);
 
 std::string ClassOf(HWND window)
 {
@@ -587,6 +590,9 @@ TEST(Win32StartTest, AMainWindowThatCannotBeMadeEndsInTheErrorBoxAndExitCodeOne)
     varnholm::test::ScratchDirectory scratch;
     const HINSTANCE instance = ::GetModuleHandleA(nullptr);
     // The main window's class is taken already, by one that makes no window.
+    // Tests before this one in the same process may have registered the real
+    // class; it goes first, and the next application registers it anew.
+    ::UnregisterClassA("TForm1", instance);
     WNDCLASSEXA refusing{};
     refusing.cbSize = sizeof refusing;
     refusing.lpfnWndProc = &RefuseCreation;
@@ -692,7 +698,10 @@ protected:
     DWORD ExitCodeAfterClosing(HWND form)
     {
         ::PostMessageA(form, WM_CLOSE, 0, 0);
-        if (::WaitForSingleObject(process_.hProcess, 10000) != WAIT_OBJECT_0) return STILL_ACTIVE;
+        const auto patience = std::chrono::duration_cast<std::chrono::milliseconds>(kPatience).count();
+        if (::WaitForSingleObject(process_.hProcess, static_cast<DWORD>(patience)) != WAIT_OBJECT_0) {
+            return STILL_ACTIVE;
+        }
         DWORD code = STILL_ACTIVE;
         ::GetExitCodeProcess(process_.hProcess, &code);
         return code;
