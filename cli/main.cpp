@@ -3,9 +3,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -23,6 +27,36 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+
+// One line of an error on standard error, with the program's name in front;
+// names and messages may hold any byte of a project name, so control bytes
+// go out escaped and never drive the terminal.
+void PrintError(std::string_view subject, std::string_view message = {})
+{
+    std::cerr << "varnholm-cli: ";
+    varnholm::cli::WriteEscaped(std::cerr, subject);
+    if (!message.empty()) {
+        std::cerr << ": ";
+        varnholm::cli::WriteEscaped(std::cerr, message);
+    }
+    std::cerr << '\n';
+}
+
+// Standard output could not take what was written (a full disk, a closed
+// pipe): a script must not take the output for complete.
+int WriteError()
+{
+    const int error = errno;
+    PrintError("write error", error != 0 ? std::strerror(error) : "standard output cannot be written");
+    return kExitFailure;
+}
+
+// Leaves errno as the failed write set it.
+bool StandardOutputWritten()
+{
+    std::cout.flush();
+    return std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
 
 int Main(int argc, char** argv)
 {
@@ -58,8 +92,15 @@ int Main(int argc, char** argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        // Help and version print and succeed; every other parse error is a usage error.
-        return app.exit(e) == 0 ? 0 : kExitUsage;
+        // Help and version print and succeed, once they are written.
+        if (e.get_exit_code() == 0) {
+            errno = 0;
+            (void)app.exit(e, std::cout, std::cerr);
+            return StandardOutputWritten() ? 0 : WriteError();
+        }
+        PrintError(e.what());
+        std::cerr << "Try 'varnholm-cli --help' for more information.\n";
+        return kExitUsage;
     }
 
     if (!directory.empty()) {
@@ -67,32 +108,28 @@ int Main(int argc, char** argv)
         // The same separators as in project names.
         std::filesystem::current_path(varnholm::os::NativeName(directory), error);
         if (error) {
-            std::cerr << "varnholm-cli: " << directory << ": " << error.message() << '\n';
+            PrintError(directory, error.message());
             return kExitFailure;
         }
     }
 
+    errno = 0;
     try {
         const varnholm::Existing existing = noClobber ? varnholm::Existing::kKeep : varnholm::Existing::kReplace;
         if (dryRun) {
             varnholm::cli::PreviewPrinter printer(std::cout);
             varnholm::PreviewProjectFiles(projectName, existing, printer);
-            std::cout << std::flush;
         } else {
-            std::cout << varnholm::GenerateProjectFiles(projectName, existing) << '\n' << std::flush;
+            std::cout << varnholm::GenerateProjectFiles(projectName, existing) << '\n';
         }
     } catch (const varnholm::EInOutError& e) {
-        std::cerr << "varnholm-cli: " << e.FileName() << ": " << e.Message() << '\n';
+        PrintError(e.FileName(), e.Message());
         return kExitFailure;
     } catch (const std::exception& e) {
-        std::cerr << "varnholm-cli: " << e.what() << '\n';
+        PrintError(e.what());
         return kExitFailure;
     }
-    if (!std::cout) {
-        std::cerr << "varnholm-cli: write error on standard output\n";
-        return kExitFailure;
-    }
-    return 0;
+    return StandardOutputWritten() ? 0 : WriteError();
 }
 
 }  // namespace
@@ -101,16 +138,41 @@ int Main(int argc, char** argv)
 // Windows hands the command line over as Unicode. Each argument goes into the
 // code page exactly, or the run stops: the system's own narrow arguments
 // would carry look-alikes of the characters it cannot hold.
+namespace {
+
+// What an argument is, for a message about it: the folder of -C, the project
+// name, or another argument by its number.
+std::string WhatArgumentIs(int argc, wchar_t** args, int which)
+{
+    bool afterDashes = false;
+    bool folderNext = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring_view arg = args[i];
+        const bool option = !afterDashes && arg.size() > 1 && arg[0] == L'-';
+        const bool folder =
+            folderNext || (option && (arg.starts_with(L"--directory=") || (arg.starts_with(L"-C") && arg.size() > 2)));
+        if (i == which) {
+            if (folder) return "The folder name given with -C";
+            if (!option && arg != L"--") return "The project name";
+            return "Argument " + std::to_string(which);
+        }
+        folderNext = !folderNext && option && (arg == L"-C" || arg == L"--directory");
+        if (!afterDashes && arg == L"--") afterDashes = true;
+    }
+    return "Argument " + std::to_string(which);
+}
+
+}  // namespace
+
 int wmain(int argc, wchar_t** wideArgv)
 {
     std::vector<std::string> args;
     args.emplace_back("varnholm-cli");  // the program's own path plays no part
     for (int i = 1; i < argc; ++i) {
         try {
-            args.push_back(varnholm::ToCodePageExactly(
-                wideArgv[i], i == argc - 1 ? "The project name" : "Argument " + std::to_string(i)));
+            args.push_back(varnholm::ToCodePageExactly(wideArgv[i], WhatArgumentIs(argc, wideArgv, i)));
         } catch (const varnholm::Exception& e) {
-            std::cerr << "varnholm-cli: " << e.what() << '\n';
+            PrintError(e.what());
             return kExitFailure;
         }
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -217,6 +218,8 @@ TEST_F(CliTest, ReportsRealFailuresWithoutTheSuccessMessage)
         {"Held", "varnholm-cli: Held.eww: I/O error 32\n"},
         {std::string(300, 'n'), "varnholm-cli: " + std::string(300, 'n') + ".eww: I/O error 206\n"},
         {"nodir/Motor", "varnholm-cli: nodir/Motor.eww: Invalid filename\n"},
+        // Control bytes of the name never reach the terminal raw.
+        {"nodir\x1b[2J/M", "varnholm-cli: nodir\\x1b[2J/M.eww: Invalid filename\n"},
 #ifdef __linux__
         {"Full", "varnholm-cli: Full.eww: I/O error 112\n"},
 #endif
@@ -229,18 +232,34 @@ TEST_F(CliTest, ReportsRealFailuresWithoutTheSuccessMessage)
     }
 }
 
+// As GNU programs say it: the program's name, what is wrong, and where to
+// read more.
 TEST_F(CliTest, UsageErrorsExitWithTwoAndTouchNothing)
 {
     PutTemplates();
-    const std::vector<std::string> cases[] = {
-        {},        {"one", "two"}, {"--no-such-option", "Motor"},
-        {"-dash"}, {"-C"},         {"-C", "", "Motor"},  // an empty directory is a slip, not "here"
+    const std::string tryHelp = "Try 'varnholm-cli --help' for more information.\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string problem;  // the first line, after "varnholm-cli: "
+    } cases[] = {
+        {{}, "PROJECT-NAME is required"},
+        {{"one", "two"}, "The following argument was not expected: two"},
+        {{"--no-such-option", "Motor"}, "The following argument was not expected: --no-such-option"},
+        {{"-dash"}, "PROJECT-NAME is required"},
+        {{"-C"}, "--directory: 1 required DIR missing"},
+        {{"-C", "", "Motor"}, ""},  // an empty directory is a slip, not "here"
+        {{"--no-such-option\x1b[2J", "Motor"}, "The following argument was not expected: --no-such-option\\x1b[2J"},
     };
-    for (const auto& args : cases) {
-        const Outcome outcome = RunCli(args);
-        EXPECT_EQ(outcome.exitCode, 2) << (args.empty() ? "(no arguments)" : args[0]);
-        EXPECT_NE(outcome.err, "");
-        EXPECT_EQ(outcome.out, "");
+    for (const auto& c : cases) {
+        const std::string where = c.args.empty() ? "(no arguments)" : c.args[0];
+        const Outcome outcome = RunCli(c.args);
+        EXPECT_EQ(outcome.exitCode, 2) << where;
+        EXPECT_EQ(outcome.out, "") << where;
+        EXPECT_EQ(outcome.err.rfind("varnholm-cli: " + c.problem, 0), 0u) << outcome.err;
+        EXPECT_GE(outcome.err.size(), tryHelp.size()) << where;
+        EXPECT_EQ(outcome.err.substr(outcome.err.size() - std::min(outcome.err.size(), tryHelp.size())), tryHelp)
+            << outcome.err;
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 2) << outcome.err;
     }
     EXPECT_FALSE(fs::exists("Motor.eww"));
     EXPECT_FALSE(fs::exists("one.eww"));
@@ -257,6 +276,23 @@ TEST_F(CliTest, HelpAndVersionSucceed)
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("varnholm-cli ", 0), 0u) << version.out;
 }
+
+#ifdef __linux__
+// Output that could not be written is no success: a script must not take a
+// cut-off help text, version or message for the whole.
+TEST_F(CliTest, AFullStandardOutputIsAWriteErrorAndExitOne)
+{
+    PutTemplates();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"--version"}, {"Motor"}, {"--dry-run", "Motor"}}) {
+        std::string command = Quote(CliPath());
+        for (const auto& arg : args) command += " " + Quote(arg);
+        const int status = std::system((command + " >/dev/full 2>err").c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << args[0] << ": status " << status;
+        EXPECT_EQ(test::ReadBytes("err"), "varnholm-cli: write error: No space left on device\n") << args[0];
+    }
+}
+#endif
 
 #ifdef _WIN32
 // Names Windows would take for a device or a stream, and names the code page
@@ -297,6 +333,24 @@ TEST_F(CliTest, WindowsNamesThatAreNoFileNamesAreRefusedAndTouchNothing)
         EXPECT_EQ(Snapshot(), before) << outcome.err;
     }
     EXPECT_EQ(test::ReadBytes("ProgA.eww"), "w.ewp\r\n");
+
+    // The message names the argument, wherever it stands.
+    const struct {
+        std::vector<std::wstring> args;
+        std::string subject;
+    } arguments[] = {
+        {{L"-C", L"\u0141\u00F3d\u017A", L"Motor"}, "The folder name given with -C"},
+        {{L"--directory=\u0141\u00F3d\u017A", L"Motor"}, "The folder name given with -C"},
+        {{L"\u0141\u00F3d\u017A", L"--dry-run"}, "The project name"},
+        {{L"--", L"\u0141\u00F3d\u017A"}, "The project name"},
+    };
+    for (const auto& a : arguments) {
+        const Outcome outcome = RunCliWide(a.args);
+        EXPECT_EQ(outcome.exitCode, 1) << a.subject;
+        EXPECT_EQ(outcome.err, "varnholm-cli: " + a.subject +
+                                   " holds characters that this system's code page (1252) cannot hold exactly; "
+                                   "choose another name\n");
+    }
 
     // What the code page does hold goes in as its bytes.
     const Outcome held = RunCliWide({L"Caf\u00E9"});
