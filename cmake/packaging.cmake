@@ -50,6 +50,8 @@ if(UNIX AND NOT APPLE)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Varnholm developers <varnholm@example.org>")
   set(CPACK_DEBIAN_PACKAGE_SECTION devel)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # The window on Wayland itself (QT_QPA_PLATFORM=wayland) needs Qt's plugin for it.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
   set(CPACK_PACKAGE_DESCRIPTION "Varnholm derives a workspace file and a project file from the templates
 ProgA.eww and ProgA.ewp in its working folder, inserting a project name in
 front of the marker extensions of every line and copying all else byte for
