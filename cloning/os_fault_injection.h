@@ -1,7 +1,7 @@
 // Test support: counts the calls that go through the operating-system
 // interface and can make one chosen call fail with a chosen system error, or
-// do something in its place just before one call.
-// Unused, it costs one predictable branch per system call.
+// do something in its place just before one call. Only a library built with
+// VARNHOLM_FAULT_HOOKS (varnholm_cloning_hooked) does so.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +42,13 @@ extern bool counting;  // between StartCounting or FailCall and Stop
 std::int32_t CountedCall(const char* call);
 
 // For os_file.cpp: the code injected into this call, or 0 to let it through,
-// and the count of open handles.
+// and the count of open handles. Only the tests' build of the library has
+// the hook; in the programs' build every call goes through.
+#ifdef VARNHOLM_FAULT_HOOKS
 inline std::int32_t Injected(const char* call) { return counting ? CountedCall(call) : 0; }
+#else
+inline std::int32_t Injected(const char*) { return 0; }
+#endif
 void HandleOpened();
 void HandleClosed();
 
