@@ -10,9 +10,17 @@ else()
 endif()
 if(WIN32)
   # Windows users get a text of their own, first thing in the folder, and
-  # the licence under a name Windows opens with a double-click.
-  install(FILES ${PROJECT_SOURCE_DIR}/cmake/windows/README.txt DESTINATION ${VARNHOLM_DOCDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${VARNHOLM_DOCDIR} RENAME LICENSE.txt)
+  # the licence under a name Windows opens with a double-click; both with
+  # CR LF, which every Notepad shows as line breaks.
+  foreach(text cmake/windows/README.txt LICENSE)
+    get_filename_component(name ${text} NAME_WE)
+    configure_file(${PROJECT_SOURCE_DIR}/${text} ${CMAKE_BINARY_DIR}/windows/${name}.txt COPYONLY)
+    file(READ ${CMAKE_BINARY_DIR}/windows/${name}.txt content)
+    string(REPLACE "\r\n" "\n" content "${content}")
+    string(REPLACE "\n" "\r\n" content "${content}")
+    file(WRITE ${CMAKE_BINARY_DIR}/windows/${name}.txt "${content}")
+    install(FILES ${CMAKE_BINARY_DIR}/windows/${name}.txt DESTINATION ${VARNHOLM_DOCDIR})
+  endforeach()
 else()
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${VARNHOLM_DOCDIR})
 endif()
@@ -30,7 +38,8 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(VARNHOLM_PACKAGE_FILE_NAME "varnholm-${PROJECT_VERSION}-${VARNHOLM_PACKAGE_ARCH}")
   set(CPACK_PACKAGE_FILE_NAME ${VARNHOLM_PACKAGE_FILE_NAME})
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  # One folder, named after the zip, as Windows users expect to unpack.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 endif()
 if(UNIX AND NOT APPLE)
   # For Debian and Ubuntu: varnholm_VERSION_ARCH.deb, its dependencies taken

@@ -16,10 +16,23 @@ file(MAKE_DIRECTORY ${WORK})
 file(ARCHIVE_EXTRACT INPUT ${BUILD_DIR}/packages/${PACKAGE}.zip DESTINATION ${WORK})
 file(GLOB_RECURSE unpacked LIST_DIRECTORIES false RELATIVE ${WORK} ${WORK}/*)
 list(SORT unpacked)
+# Everything in one folder named after the zip.
 set(expected LICENSE.txt README.txt Varnholm.exe examples/ProgA.ewp examples/ProgA.eww varnholm-cli.exe)
+list(TRANSFORM expected PREPEND ${PACKAGE}/)
 if(NOT unpacked STREQUAL expected)
   message(FATAL_ERROR "the zip holds [${unpacked}], not [${expected}]")
 endif()
+set(WORK ${WORK}/${PACKAGE})
+
+# Every text ends its lines in CR LF, for every Notepad.
+foreach(text LICENSE.txt README.txt)
+  file(READ ${WORK}/${text} bytes HEX)
+  string(REGEX REPLACE "(..)" "\\1 " bytes "${bytes}")
+  string(REPLACE "0d 0a " "" unbroken "${bytes}")
+  if(NOT bytes MATCHES "0d 0a $" OR unbroken MATCHES "(^| )(0d|0a) ")
+    message(FATAL_ERROR "${text} in the zip has lines that do not end in CR LF")
+  endif()
+endforeach()
 
 execute_process(COMMAND ${emulator} ${WORK}/varnholm-cli.exe Motor
                 WORKING_DIRECTORY ${WORK}/examples RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE complaint)
