@@ -54,7 +54,6 @@ std::int32_t WindowsErrorFromErrno(int err, const std::string& nativeName)
         return win_error::kPathNotFound;
     case EMFILE:
     case ENFILE:
-        // The process's or the system's table of open files is full.
         return win_error::kTooManyOpenFiles;
     case EACCES:
     case EPERM:
@@ -65,10 +64,8 @@ std::int32_t WindowsErrorFromErrno(int err, const std::string& nativeName)
         // Windows refuses to open a directory as a file with access denied.
         return win_error::kAccessDenied;
     case EBADF:
-        // A handle that is not open (only a programming error gets here).
         return win_error::kInvalidHandle;
     case ENOMEM:
-        // The kernel could not allocate what the call needed.
         return win_error::kNotEnoughMemory;
     case EAGAIN:
 #if EWOULDBLOCK != EAGAIN
@@ -79,36 +76,25 @@ std::int32_t WindowsErrorFromErrno(int err, const std::string& nativeName)
         // executable. Windows calls both a sharing violation.
         return win_error::kSharingViolation;
     case EEXIST:
-        // A file that must be new exists already.
         return win_error::kFileExists;
     case EINVAL:
-        // The file system does not support the operation on this file.
         return win_error::kInvalidParameter;
     case ENOSPC:
-        // The disk is full.
         return win_error::kDiskFull;
     case EDQUOT:
-        // The user's quota on the disk is used up.
         return win_error::kDiskQuotaExceeded;
     case EFBIG:
-        // The file would outgrow the largest size allowed (RLIMIT_FSIZE or
-        // the file system's limit).
         return win_error::kFileTooLarge;
     case EBUSY:
-        // The file or device is in use by the system.
         return win_error::kBusy;
     case ENAMETOOLONG:
-        // The name, or one of its components, is longer than allowed.
         return win_error::kFilenameTooLong;
     case ELOOP:
-        // Symbolic links that lead round in a circle.
         return win_error::kCantResolveFilename;
     case ENXIO:
     case ENODEV:
-        // A device file with no device behind it.
         return win_error::kDevNotExist;
     case EIO:
-        // The device reported a hardware or transport error.
         return win_error::kIoDevice;
     default:
         // Anything else is a failure of the system that no code above
