@@ -1,6 +1,7 @@
-// The Win32 side of the operating-system interface: the ANSI file calls, so
-// that names and bytes pass untranslated, with the share modes Varnholm has
-// always used. GetLastError() is the failure code as it stands.
+// The Win32 side of the operating-system interface: names are in the code
+// page, as the user typed them, and reach the wide file calls turned into
+// Unicode exactly; bytes pass untranslated; the share modes are those
+// Varnholm has always used. GetLastError() is the failure code as it stands.
 
 #include <windows.h>
 
@@ -30,11 +31,31 @@ private:
     HANDLE handle_;
 };
 
+// The name as the system's wide calls see it. The name is known to be in the
+// code page exactly, so nothing is lost, and unlike the ANSI calls the wide
+// ones take paths past 260 characters where Windows allows them.
+std::wstring WideName(const std::string& text)
+{
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0) ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
+    return wide;
+}
+
+// The same for the name rules.
+std::u16string Wide(const std::string& text)
+{
+    const std::wstring wide = WideName(text);
+    return std::u16string(wide.begin(), wide.end());
+}
+
 // No access and every share mode: looking never disturbs anyone, and
 // backup semantics let a directory be looked at too.
 HANDLE OpenToLookAt(const std::string& name)
 {
-    return ::CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    return ::CreateFileW(WideName(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
@@ -43,24 +64,13 @@ HANDLE OpenToLookAt(const std::string& name)
 // nothing a project file belongs in.
 bool IsDiskFile(HANDLE handle) { return ::GetFileType(handle) == FILE_TYPE_DISK; }
 
-// The name as the system's wide calls see it, for the name rules.
-std::u16string Wide(const std::string& text)
-{
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-    if (length > 0) ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
-    return std::u16string(wide.begin(), wide.end());
-}
-
 // Others may read a file that is open here, but nobody may write it.
 // Opens into `file`; on any failure the handle is closed again and `file`
 // is left as it was.
 std::int32_t OpenShared(const std::string& name, DWORD access, DWORD disposition, FileHandle& file)
 {
-    const HANDLE handle =
-        ::CreateFileA(name.c_str(), access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = ::CreateFileW(WideName(name).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return LastError();
     if (!IsDiskFile(handle)) {
         ::CloseHandle(handle);
@@ -99,7 +109,7 @@ std::int32_t DirectoryTakesNewFile(const std::string& name)
 // a file somewhere the user never named.
 bool IsDanglingLink(const std::string& name)
 {
-    const DWORD attributes = ::GetFileAttributesA(name.c_str());
+    const DWORD attributes = ::GetFileAttributesW(WideName(name).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
@@ -222,7 +232,12 @@ bool SameName(const std::string& first, const std::string& second)
 
 std::int32_t NameError(const std::string& name)
 {
-    return windows_names::HasMisplacedColon(Wide(name)) ? win_error::kInvalidName : 0;
+    const std::u16string wide = Wide(name);
+    if (windows_names::HasMisplacedColon(wide)) return win_error::kInvalidName;
+    // Said as Windows says it, rather than as whatever the wide calls make of
+    // a name no file system there can hold.
+    if (windows_names::LongestComponent(wide) > windows_names::kLongestName) return win_error::kFilenameTooLong;
+    return 0;
 }
 
 std::string DeviceName(const std::string& name)

@@ -70,6 +70,17 @@ std::u16string DeviceName(std::u16string_view path)
     return {};
 }
 
+std::size_t LongestComponent(std::u16string_view path)
+{
+    std::size_t longest = 0;
+    std::size_t length = 0;
+    for (const char16_t c : path) {
+        length = IsSeparator(c) ? 0 : length + 1;
+        if (length > longest) longest = length;
+    }
+    return longest;
+}
+
 bool HasMisplacedColon(std::u16string_view path)
 {
     const std::size_t drive = DrivePrefixLength(path);

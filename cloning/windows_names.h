@@ -22,4 +22,9 @@ std::u16string DeviceName(std::u16string_view path);
 // for the folder that drive was last in ("C:Motor"), or the volume itself.
 bool HasMisplacedColon(std::u16string_view path);
 
+// The longest file or folder name in the path, in UTF-16 units: Windows file
+// systems take names of up to 255, whatever the whole path's length.
+std::size_t LongestComponent(std::u16string_view path);
+inline constexpr std::size_t kLongestName = 255;
+
 }  // namespace varnholm::windows_names

@@ -179,6 +179,26 @@ TEST_F(CliTest, WorksInTheDirectoryGivenWithC)
     }
 }
 
+// A folder path past Windows' old limit of 260 characters is neither cut nor
+// refused by the program itself: with -C, and as a name's folder part.
+TEST_F(CliTest, FoldersDeeperThan260CharactersWork)
+{
+    std::string deep = ".";
+    for (int level = 0; level < 6; ++level) deep += "/" + std::string(50, static_cast<char>('a' + level));
+    fs::create_directories(deep);
+    ASSERT_GT(fs::absolute(deep).string().size(), 300u);
+    PutTemplates(deep);
+    const Outcome withC = RunCli({"-C", deep, "Motor"});
+    EXPECT_EQ(withC.exitCode, 0) << withC.err;
+    EXPECT_EQ(test::ReadBytes(deep + "/Motor.ewp"), "pMotor.d79\r\n");
+
+    PutTemplates();
+    const std::string name = deep.substr(2) + "/Deep";
+    const Outcome inName = RunCli({name});
+    EXPECT_EQ(inName.exitCode, 0) << inName.err;
+    EXPECT_EQ(test::ReadBytes(name + ".eww"), "w" + name + ".ewp\r\n");
+}
+
 TEST_F(CliTest, FailuresNameTheFileAndExitWithOne)
 {
     test::WriteBytes("ProgA.eww", "w.ewp\r\n");
@@ -218,8 +238,13 @@ TEST_F(CliTest, ReportsRealFailuresWithoutTheSuccessMessage)
         {"Held", "varnholm-cli: Held.eww: I/O error 32\n"},
         {std::string(300, 'n'), "varnholm-cli: " + std::string(300, 'n') + ".eww: I/O error 206\n"},
         {"nodir/Motor", "varnholm-cli: nodir/Motor.eww: Invalid filename\n"},
+#ifndef _WIN32
         // Control bytes of the name never reach the terminal raw.
         {"nodir\x1b[2J/M", "varnholm-cli: nodir\\x1b[2J/M.eww: Invalid filename\n"},
+#else
+        // Where they are no file name's, as on Windows, neither.
+        {"nodir\x1b[2J/M", "varnholm-cli: nodir\\x1b[2J/M.eww: I/O error 123\n"},
+#endif
 #ifdef __linux__
         {"Full", "varnholm-cli: Full.eww: I/O error 112\n"},
 #endif

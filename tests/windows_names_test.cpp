@@ -65,6 +65,21 @@ TEST(WindowsNamesTest, DevicesInAnyCaseWithAnyExtensionTrailingDotsOrSpaces)
     for (const auto& c : cases) EXPECT_EQ(DeviceName(c.path), c.device) << Narrow(c.path);
 }
 
+TEST(WindowsNamesTest, LongestComponentIsCountedBetweenSeparators)
+{
+    const struct {
+        std::u16string path;
+        std::size_t longest;
+    } cases[] = {
+        {u"", 0},
+        {u"Motor.eww", 9},
+        {u"ab\\abcd/abc", 4},
+        {u"\\\\?\\C:\\" + std::u16string(255, u'x'), 255},
+        {std::u16string(256, u'x') + u"\\x", 256},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LongestComponent(c.path), c.longest) << Narrow(c.path);
+}
+
 // A colon belongs only to a drive letter, followed by the root of that
 // drive: "C:Motor" is the current folder of drive C:, which the user never
 // sees, and "\\.\C:" the volume itself.
