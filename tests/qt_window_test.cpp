@@ -1,6 +1,7 @@
 // Drives the real main window and reads the real message boxes, offscreen.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -98,6 +99,23 @@ TEST_F(WindowTest, LayoutMatchesTheStoredForm)
     EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(form_.windowState(), Qt::WindowNoState);
     EXPECT_NE(form_.minimumSize(), form_.maximumSize()) << "the frame must be resizable";
+}
+
+// What a screen reader is told: the main window is a frame called Varnholm,
+// the field is called "Project name" whatever it holds, even when emptied.
+TEST_F(WindowTest, AScreenReaderHearsAFrameAndTheFieldsName)
+{
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&form_);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), "Varnholm");
+    for (const QString& text : {QString("ProjectName"), QString()}) {
+        form_.Edit1->setText(text);
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(form_.Edit1);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->role(), QAccessible::EditableText);
+        EXPECT_EQ(field->text(QAccessible::Name), "Project name") << text.toStdString();
+    }
 }
 
 TEST_F(WindowTest, ButtonHasTheFocusAndTabGoesToTheEdit)

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QWindow>
 
@@ -37,10 +38,22 @@ protected:
     }
 };
 
+// A plain widget is a "filler" to a screen reader; the main window is a
+// frame, as a QMainWindow would be.
+QAccessibleInterface* MainWindowAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TForm1") && object != nullptr && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(&MainWindowAccessible), true);
+    (void)factoryInstalled;
     setupUi(this);
     // The form's geometry is the outer frame on the screen; setupUi applies
     // only its size, so the position is repeated here.
