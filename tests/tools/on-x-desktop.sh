@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command on a desktop of its own: a new virtual X server (Xvfb) at
-# 96 dots per inch with a real window manager, both ended when the command
-# ends. usage: on-x-desktop.sh [--wm NAME] COMMAND [ARGUMENT...]
+# 96 dots per inch with a real window manager and a session bus of its own,
+# all ended, with everything they started, when the command ends.
+# usage: on-x-desktop.sh [--wm NAME] COMMAND [ARGUMENT...]
 # NAME is one of openbox (the default), xfwm4, metacity, mutter, kwin_x11,
 # icewm, fluxbox, fvwm.
 set -euo pipefail
@@ -12,7 +13,20 @@ if [ "${1:-}" = --wm ]; then
 fi
 state=$(mktemp -d)
 pids=()
+# Every process below this one, the deepest first: the session bus starts
+# services (the accessibility bus and its own bus daemon among them) that
+# would outlive the desktop if only its first processes were ended.
+descendants() {
+  local child
+  for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do
+    descendants "$child"
+    echo "$child"
+  done
+}
 cleanup() {
+  local left
+  left=$(descendants $$)
+  [ -n "$left" ] && { kill $left 2>/dev/null || true; }
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$state"
@@ -50,16 +64,23 @@ export DISPLAY=":$(head -n1 "$state/display")"
 # The server may say its number a moment before it takes connections.
 for _ in $(seq 100); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
 
-# Window managers that want a session bus get one of their own.
-bus=()
-command -v dbus-run-session >/dev/null && bus=(dbus-run-session --)
+# One session bus for the window manager, the command and what they start
+# on it, such as the accessibility bus; it is this script's child, so that
+# everything it starts is ended with it.
+if command -v dbus-daemon >/dev/null; then
+  dbus-daemon --session --nofork --print-address=3 3>"$state/bus" 2>>"$state/bus.log" &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$state/bus" ] && break; sleep 0.1; done
+  DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$state/bus")
+  export DBUS_SESSION_BUS_ADDRESS
+fi
 
 # A window manager announces itself on the root window once it runs; one
 # that could not start (a busy machine) is given another chance.
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 for attempt in 1 2 3; do
   HOME=$state XDG_CONFIG_HOME=$state/config XDG_RUNTIME_DIR=$state \
-    "${bus[@]}" "${wm_command[@]}" >>"$state/wm.log" 2>&1 &
+    "${wm_command[@]}" >>"$state/wm.log" 2>&1 &
   wm_pid=$!
   for _ in $(seq 150); do
     wm_running && break
