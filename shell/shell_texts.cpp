@@ -71,6 +71,21 @@ std::string ApplicationTitle(std::string_view executablePath)
     return std::string(name.substr(0, first)) + LowerCase(name.substr(first));
 }
 
+std::u16string ApplicationTitle(std::u16string_view executablePath, std::u16string (*lower)(std::u16string_view))
+{
+    const std::size_t separator = executablePath.find_last_of(u"\\/");
+    std::u16string_view name =
+        separator == std::u16string_view::npos ? executablePath : executablePath.substr(separator + 1);
+    name = name.substr(0, name.find(u'.'));
+    if (name.empty()) return {};
+    // A character beyond the first 65,536 takes two units: the first letter
+    // is kept whole.
+    const bool pair =
+        name.size() >= 2 && name[0] >= 0xD800 && name[0] <= 0xDBFF && name[1] >= 0xDC00 && name[1] <= 0xDFFF;
+    const std::size_t first = pair ? 2 : 1;
+    return std::u16string(name.substr(0, first)) + lower(name.substr(first));
+}
+
 std::string ErrorBoxText(std::string_view message)
 {
     std::string text(message);

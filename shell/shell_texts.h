@@ -17,6 +17,11 @@ namespace varnholm::shell {
 // before calling this.
 std::string ApplicationTitle(std::string_view executablePath);
 
+// The same from a path in UTF-16, as Windows' wide calls give it, so that
+// the title keeps characters no code page holds. `lower` turns a run of
+// characters to lower case by the system's own rules.
+std::u16string ApplicationTitle(std::u16string_view executablePath, std::u16string (*lower)(std::u16string_view));
+
 // The message with a full stop added when it is not empty and its last
 // character sorts after "." ("File not found" becomes "File not found.").
 std::string ErrorBoxText(std::string_view message);

@@ -13,6 +13,30 @@ using varnholm::shell::ApplicationTitle;
 using varnholm::shell::ErrorBoxText;
 using varnholm::shell::ExceptionMessage;
 
+// The wide form keeps every character; the lowering is the system's, here
+// a stand-in that lowers ASCII only.
+TEST(ApplicationTitle, FromAWideExecutableName)
+{
+    const auto lowerAscii = [](std::u16string_view text) {
+        std::u16string lowered(text);
+        for (char16_t& c : lowered) {
+            if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+        }
+        return lowered;
+    };
+    const struct {
+        std::u16string path;
+        std::u16string title;
+    } cases[] = {
+        {u"C:\\Tools\\CLONER.EXE", u"Cloner"},
+        {u"C:\\x.y/my.tool.exe", u"my"},
+        {u"C:\\Tools\\\u65E5\u672C.exe", u"\u65E5\u672C"},  // no Western code page holds these
+        {u"\U0001D4D0BC.EXE", u"\U0001D4D0bc"},             // a first letter of two units
+        {u"C:\\Tools\\", u""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ApplicationTitle(c.path, lowerAscii), c.title);
+}
+
 TEST(ApplicationTitle, FromTheExecutableName)
 {
     const struct {

@@ -107,6 +107,7 @@ POINT WorkAreaCentre()
 struct SeenBox {
     bool shown = false;
     std::string caption;
+    std::wstring wideCaption;  // as the box has it, beyond the code page
     std::string text;
     bool stopIcon = false;
     bool anyIcon = false;
@@ -124,6 +125,9 @@ SeenBox ReadBox(HWND box)
     char caption[256] = {};
     ::GetWindowTextA(box, caption, sizeof caption);
     seen.caption = caption;
+    wchar_t wideCaption[256] = {};
+    ::GetWindowTextW(box, wideCaption, 256);
+    seen.wideCaption = wideCaption;
     seen.text = TextOf(::GetDlgItem(box, 0xFFFF));
     const HICON stop = ::LoadIconA(nullptr, IDI_HAND);
     for (HWND child : Children(box)) {
@@ -641,6 +645,19 @@ protected:
         ::CloseHandle(process_.hThread);
     }
 
+    // The same under a name in Unicode, which the code page need not hold.
+    void StartWide(const std::wstring& name)
+    {
+        fs::copy_file(Program(), fs::path(name));
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        std::wstring commandLine = name;
+        ASSERT_TRUE(::CreateProcessW((fs::current_path() / name).wstring().c_str(), commandLine.data(), nullptr,
+                                     nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_))
+            << ::GetLastError();
+        ::CloseHandle(process_.hThread);
+    }
+
     void TearDown() override
     {
         if (process_.hProcess != nullptr) {
@@ -741,6 +758,23 @@ TEST_F(Win32ProgramTest, TitleComesFromTheExecutableNameOnTheTaskBarAndBothBoxes
     EXPECT_EQ(success.text, "ProjectName.eww and .ewp files generated");
     EXPECT_EQ(ReadBytes("ProjectName.ewp"), "pProjectName.bin\r\n");
 
+    EXPECT_EQ(ExitCodeAfterClosing(form), 0u);
+}
+
+// A program file whose name the code page cannot hold (Polish letters on
+// Western Windows) keeps them in the title, on the task bar and on the boxes,
+// with the rest of the letters lowered as Windows lowers them.
+TEST_F(Win32ProgramTest, TitleKeepsCharactersNoCodePageHolds)
+{
+    StartWide(L"\u0141\u00D3D\u0179.exe");  // ŁÓDŹ.exe
+    const HWND form = FindWindowOf("TForm1");
+    ASSERT_NE(form, nullptr) << "the main window never showed";
+    wchar_t caption[64] = {};
+    ::GetWindowTextW(::GetWindow(form, GW_OWNER), caption, 64);
+    EXPECT_EQ(std::wstring(caption), L"\u0141\u00F3d\u017A");  // Łódź
+    const SeenBox error = PressDoIt(form);
+    EXPECT_EQ(error.wideCaption, L"\u0141\u00F3d\u017A");
+    EXPECT_EQ(error.text, "File not found.");
     EXPECT_EQ(ExitCodeAfterClosing(form), 0u);
 }
 

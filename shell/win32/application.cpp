@@ -7,20 +7,29 @@
 
 namespace {
 
-constexpr char kWindowClass[] = "TApplication";
+constexpr wchar_t kWindowClass[] = L"TApplication";
 
-std::string ExecutablePath()
+// The program's file name as Windows keeps it, in Unicode: a name that the
+// code page cannot hold still gives its own title, not question marks.
+std::u16string ExecutablePath()
 {
-    std::string path(MAX_PATH, '\0');
+    std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
+        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) return std::u16string(path.begin(), path.begin() + length);
         path.resize(path.size() * 2);  // cut off: try again with more room
     }
 }
+
+// Lower case as Windows has it, for the letters of any language.
+std::u16string LowerCase(std::u16string_view text)
+{
+    std::wstring lowered(text.begin(), text.end());
+    if (!lowered.empty()) ::CharLowerBuffW(lowered.data(), static_cast<DWORD>(lowered.size()));
+    return std::u16string(lowered.begin(), lowered.end());
+}
+
+std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
 }  // namespace
 
@@ -40,17 +49,23 @@ void RegisterWindowClass(HINSTANCE instance, const char* name, WNDPROC windowPro
 
 TApplication::TApplication(HINSTANCE instance) : instance_(instance)
 {
-    // The title's letters are those of the system's code page.
     std::setlocale(LC_CTYPE, "");
-    title_ = varnholm::shell::ApplicationTitle(ExecutablePath());
+    title_ = Wide(varnholm::shell::ApplicationTitle(ExecutablePath(), &LowerCase));
 
-    RegisterWindowClass(instance_, kWindowClass, &WindowProc);
+    // A window of the wide calls, so that it keeps the title as it is.
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &WindowProc;
+    windowClass.hInstance = instance_;
+    windowClass.hIcon = ::LoadIconW(instance_, MAKEINTRESOURCEW(1));  // the program's own icon
+    windowClass.lpszClassName = kWindowClass;
+    ::RegisterClassExW(&windowClass);  // fails harmlessly when already registered
 
     // A visible window of no size: it is never seen, but the task bar shows
     // it, with the title, while the main window's caption stays its own.
     const int centreX = ::GetSystemMetrics(SM_CXSCREEN) / 2;
     const int centreY = ::GetSystemMetrics(SM_CYSCREEN) / 2;
-    handle_ = ::CreateWindowExA(0, kWindowClass, title_.c_str(),
+    handle_ = ::CreateWindowExW(0, kWindowClass, title_.c_str(),
                                 WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, centreX, centreY,
                                 0, 0, nullptr, nullptr, instance_, this);
     if (handle_ != nullptr) ::ShowWindow(handle_, SW_SHOWNORMAL);
@@ -63,8 +78,8 @@ TApplication::~TApplication()
 
 void TApplication::SetTitle(const std::string& title)
 {
-    title_ = title;
-    ::SetWindowTextA(handle_, title_.c_str());
+    title_ = WideText(title);
+    ::SetWindowTextW(handle_, title_.c_str());
 }
 
 void TApplication::AddForm(HWND form)
@@ -75,7 +90,7 @@ void TApplication::AddForm(HWND form)
 LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* application = WindowOwner<TApplication>(window, message, lParam);
-    if (application == nullptr) return ::DefWindowProcA(window, message, wParam, lParam);
+    if (application == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_NCCREATE) application->handle_ = window;
     LRESULT result = 0;
     application->RunGuarded([&] { result = application->Handle(message, wParam, lParam); });
@@ -105,7 +120,7 @@ LRESULT TApplication::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return ::DefWindowProcA(handle_, message, wParam, lParam);
+    return ::DefWindowProcW(handle_, message, wParam, lParam);
 }
 
 // The loop runs on the wide calls, so that a character typed into the name

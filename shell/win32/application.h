@@ -60,7 +60,7 @@ private:
     HINSTANCE instance_;
     HWND handle_ = nullptr;
     HWND mainWindow_ = nullptr;
-    std::string title_;
+    std::wstring title_;
 };
 
 // The object a window of the program's belongs to: the one handed to

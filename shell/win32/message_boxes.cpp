@@ -39,15 +39,25 @@ private:
 
 }  // namespace
 
-void ShowSuccessBox(HWND owner, const std::string& title, const std::string& text)
+std::wstring WideText(const std::string& text)
+{
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0) ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
+    return wide;
+}
+
+void ShowSuccessBox(HWND owner, const std::wstring& title, const std::string& text)
 {
     // The owner is disabled while the box is up and activated again
     // afterwards. A message box is centred on the screen.
-    ::MessageBoxA(owner, text.c_str(), title.c_str(), MB_OK | MB_APPLMODAL);
+    ::MessageBoxW(owner, WideText(text).c_str(), title.c_str(), MB_OK | MB_APPLMODAL);
 }
 
-void ShowErrorBox(HWND owner, const std::string& title, const std::string& text)
+void ShowErrorBox(HWND owner, const std::wstring& title, const std::string& text)
 {
     const TaskWindowsDisabled disabled;
-    ::MessageBoxA(owner, text.c_str(), title.c_str(), MB_OK | MB_ICONSTOP);
+    ::MessageBoxW(owner, WideText(text).c_str(), title.c_str(), MB_OK | MB_ICONSTOP);
 }
