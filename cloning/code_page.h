@@ -15,4 +15,8 @@ namespace varnholm {
 // or land in another folder, than the one the user typed.
 std::string ToCodePageExactly(std::wstring_view text, const std::string& subject = "The project name");
 
+// Text in the ANSI code page (a name, a message) in Unicode, for the wide
+// calls; every byte of the code page has its character there.
+std::wstring FromCodePage(std::string_view text);
+
 }  // namespace varnholm

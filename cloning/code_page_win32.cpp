@@ -30,4 +30,14 @@ std::string ToCodePageExactly(std::wstring_view text, const std::string& subject
     return narrow;
 }
 
+std::wstring FromCodePage(std::string_view text)
+{
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0) ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
+    return wide;
+}
+
 }  // namespace varnholm

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "code_page.h"
 #include "os_platform.h"
 #include "windows_names.h"
 
@@ -34,15 +35,7 @@ private:
 // The name as the system's wide calls see it. The name is known to be in the
 // code page exactly, so nothing is lost, and unlike the ANSI calls the wide
 // ones take paths past 260 characters where Windows allows them.
-std::wstring WideName(const std::string& text)
-{
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-    if (length > 0) ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
-    return wide;
-}
+std::wstring WideName(const std::string& text) { return FromCodePage(text); }
 
 // The same for the name rules.
 std::u16string Wide(const std::string& text)
@@ -217,15 +210,8 @@ bool SameFile(const std::string& first, const std::string& second)
 // comparison of the upper-cased characters, whatever the language.
 bool SameName(const std::string& first, const std::string& second)
 {
-    const auto wide = [](const std::string& text) {
-        std::wstring result(text.size(), L'\0');
-        const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), result.data(),
-                                                 static_cast<int>(result.size()));
-        result.resize(static_cast<std::size_t>(length > 0 ? length : 0));
-        return result;
-    };
-    const std::wstring a = wide(first);
-    const std::wstring b = wide(second);
+    const std::wstring a = FromCodePage(first);
+    const std::wstring b = FromCodePage(second);
     return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
            CSTR_EQUAL;
 }

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "code_page.h"
+
 namespace {
 
 // While an error box is up, every other window of the program is disabled;
@@ -39,15 +41,7 @@ private:
 
 }  // namespace
 
-std::wstring WideText(const std::string& text)
-{
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-    if (length > 0) ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
-    return wide;
-}
+std::wstring WideText(const std::string& text) { return varnholm::FromCodePage(text); }
 
 void ShowSuccessBox(HWND owner, const std::wstring& title, const std::string& text)
 {
