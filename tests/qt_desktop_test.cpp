@@ -155,10 +155,18 @@ TEST_F(DesktopTest, OuterFrameIsTheStoredOne)
 {
     // The stored frame, grown only where the window manager's decorations
     // would leave the controls less room than they need.
-    const QMargins margins = form_.windowHandle()->frameMargins();
-    const QRect controls = form_.childrenRect();
-    const QRect stored(200, 108, std::max(236, controls.right() + 1 + margins.left() + margins.right()),
-                       std::max(151, controls.bottom() + 1 + margins.top() + margins.bottom()));
+    const auto storedFrame = [&] {
+        const QMargins margins = form_.windowHandle()->frameMargins();
+        const QRect controls = form_.childrenRect();
+        return QRect(200, 108, std::max(236, controls.right() + 1 + margins.left() + margins.right()),
+                     std::max(151, controls.bottom() + 1 + margins.top() + margins.bottom()));
+    };
+    // Some window managers (KWin) frame the window first and fit the client
+    // into the frame a moment later: the frame is waited for, not a time.
+    WaitFor([&] {
+        return form_.windowHandle()->frameGeometry() == storedFrame() && FrameSeenByX(form_.winId()) == storedFrame();
+    });
+    const QRect stored = storedFrame();
     EXPECT_EQ(form_.windowHandle()->frameGeometry(), stored);
     EXPECT_EQ(FrameSeenByX(form_.winId()), stored) << "as the X server has it";
     EXPECT_FALSE(form_.windowHandle()->frameMargins().isNull()) << "the window manager drew no frame";
