@@ -25,6 +25,10 @@ std::ostream& operator<<(std::ostream& out, const QRect& r)
 {
     return out << "(" << r.x() << "," << r.y() << ") " << r.width() << "x" << r.height();
 }
+std::ostream& operator<<(std::ostream& out, const QMargins& m)
+{
+    return out << "left " << m.left() << ", top " << m.top() << ", right " << m.right() << ", bottom " << m.bottom();
+}
 
 namespace {
 
@@ -72,6 +76,7 @@ struct SeenBox {
     QString title;
     QRect frame;
     QRect frameSeenByX;
+    QMargins frameMargins;
     int captionWidth = 0;
     bool backAfterMinimize = false;
 };
@@ -113,6 +118,7 @@ private:
                  box.windowTitle(),
                  lastFrame_,
                  FrameSeenByX(box.winId()),
+                 box.windowHandle()->frameMargins(),
                  QFontMetrics(bold).horizontalAdvance(box.windowTitle()),
                  false};
         Minimize(box.winId());
@@ -201,6 +207,9 @@ TEST_F(DesktopTest, BothBoxesAreCentredWideEnoughForTheirCaptionAndCannotBeMinim
         EXPECT_NEAR(box.frame.center().x(), screenCentre.x(), 2) << which;
         EXPECT_NEAR(box.frame.center().y(), screenCentre.y(), 2) << which;
         EXPECT_EQ(box.frameSeenByX, box.frame) << which << ": Qt and X disagree on the frame";
+        // A caption shows only in a title bar, which makes the frame's top
+        // thicker than its bottom.
+        EXPECT_GT(box.frameMargins.top(), box.frameMargins.bottom()) << which << ": no title bar " << box.frameMargins;
         EXPECT_GT(box.frame.width(), box.captionWidth + 100) << which << ": no room for the caption and its buttons";
         EXPECT_TRUE(box.backAfterMinimize) << which << ": minimized away from its modal state";
     }

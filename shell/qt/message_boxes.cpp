@@ -103,7 +103,12 @@ private:
         const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
         const QRect frame = window->frameGeometry();
         const QPoint wanted = screen->geometry().center() - QPoint(frame.width() / 2, frame.height() / 2);
-        if (frame.topLeft() != wanted) window->setFramePosition(wanted);
+        if (frame.topLeft() == wanted) return;
+        // The client's place, not the frame's: some window managers (fvwm,
+        // for a decorated transient) take any asked-for place as the
+        // client's whatever gravity the window states.
+        const QMargins margins = window->frameMargins();
+        window->setPosition(wanted + QPoint(margins.left(), margins.top()));
     }
 
     QWidget* box_;

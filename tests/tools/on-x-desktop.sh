@@ -45,9 +45,9 @@ case "$wm" in
   fluxbox) wm_command=(fluxbox) ;;
   fvwm)
     # Its built-in focus follows the pointer, which no test moves: focus on
-    # click, new windows take the focus, and Alt+F4 closes, as on the other
-    # desktops.
-    printf 'Style * ClickToFocus, FPGrabFocus, FPGrabFocusTransient\nKey F4 A M Close\n' >"$state/fvwm.config"
+    # click, new windows take the focus, dialogs get a title bar as in its
+    # stock configuration, and Alt+F4 closes, as on the other desktops.
+    printf 'Style * ClickToFocus, FPGrabFocus, FPGrabFocusTransient, DecorateTransient\nKey F4 A M Close\n' >"$state/fvwm.config"
     wm_command=(fvwm -f "$state/fvwm.config") ;;
   *) echo "on-x-desktop: no window manager called $wm" >&2; exit 2 ;;
 esac
