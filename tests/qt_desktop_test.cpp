@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QProcess>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "Unit1.h"
 #include "message_boxes.h"
@@ -25,6 +27,7 @@ std::ostream& operator<<(std::ostream& out, const QRect& r)
 {
     return out << "(" << r.x() << "," << r.y() << ") " << r.width() << "x" << r.height();
 }
+std::ostream& operator<<(std::ostream& out, const QSize& s) { return out << s.width() << "x" << s.height(); }
 std::ostream& operator<<(std::ostream& out, const QMargins& m)
 {
     return out << "left " << m.left() << ", top " << m.top() << ", right " << m.right() << ", bottom " << m.bottom();
@@ -79,6 +82,34 @@ struct SeenBox {
     QMargins frameMargins;
     int captionWidth = 0;
     bool backAfterMinimize = false;
+    QSize ownSize;                  // what its contents make it (it is fixed)
+    std::vector<QSize> sizesGiven;  // each size its window was given, passing ones too
+};
+
+// Each size the window system gives any top-level window but `mainWindow`.
+class SizesGiven : public QObject {
+public:
+    explicit SizesGiven(const QWindow* mainWindow) : mainWindow_(mainWindow)
+    {
+        QApplication::instance()->installEventFilter(this);
+    }
+    const std::vector<QSize>& Sizes() const { return sizes_; }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            auto* window = qobject_cast<QWindow*>(object);
+            if (window != nullptr && window != mainWindow_ && window->isTopLevel()) {
+                sizes_.push_back(static_cast<QResizeEvent*>(event)->size());
+            }
+        }
+        return false;
+    }
+
+private:
+    const QWindow* mainWindow_;
+    std::vector<QSize> sizes_;
 };
 
 // Asks the window manager to minimize the window, as its menu or a key would.
@@ -120,7 +151,9 @@ private:
                  FrameSeenByX(box.winId()),
                  box.windowHandle()->frameMargins(),
                  QFontMetrics(bold).horizontalAdvance(box.windowTitle()),
-                 false};
+                 false,
+                 box.maximumSize(),
+                 {}};
         Minimize(box.winId());
         QTest::qWait(300);
         seen_.backAfterMinimize = box.isVisible() && !box.isMinimized() && box.isActiveWindow();
@@ -149,9 +182,12 @@ protected:
     SeenBox PressDoIt()
     {
         BoxWatcher watcher;
+        const SizesGiven sizes(form_.windowHandle());
         QTest::keyClick(form_.Button1, Qt::Key_Space);
         WaitFor([&] { return watcher.Seen().shown && QApplication::activeModalWidget() == nullptr; });
-        return watcher.Seen();
+        SeenBox seen = watcher.Seen();
+        seen.sizesGiven = sizes.Sizes();
+        return seen;
     }
 
     TForm1 form_;
@@ -207,6 +243,8 @@ TEST_F(DesktopTest, BothBoxesAreCentredWideEnoughForTheirCaptionAndCannotBeMinim
         EXPECT_NEAR(box.frame.center().x(), screenCentre.x(), 2) << which;
         EXPECT_NEAR(box.frame.center().y(), screenCentre.y(), 2) << which;
         EXPECT_EQ(box.frameSeenByX, box.frame) << which << ": Qt and X disagree on the frame";
+        // Not even for a moment another size: a window manager may keep it.
+        for (const QSize& size : box.sizesGiven) EXPECT_EQ(size, box.ownSize) << which << ": given another size";
         // A caption shows only in a title bar, which makes the frame's top
         // thicker than its bottom.
         EXPECT_GT(box.frameMargins.top(), box.frameMargins.bottom()) << which << ": no title bar " << box.frameMargins;

@@ -96,19 +96,22 @@ private:
 
     void Centre()
     {
-        // The window's own frame, as the window manager last told it: the
-        // widget's copy of it is brought up to date only now and then.
+        // The frame margins as the window manager last told them (the
+        // widget's copy is brought up to date only now and then), around the
+        // widget's size: the window takes that size only once it is mapped,
+        // and until then has the toolkit's default, which a request made
+        // with it would give the box.
         QWindow* window = box_->windowHandle();
         if (window == nullptr) return;
         const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-        const QRect frame = window->frameGeometry();
+        const QMargins margins = window->frameMargins();
+        const QSize frame = box_->size().grownBy(margins);
         const QPoint wanted = screen->geometry().center() - QPoint(frame.width() / 2, frame.height() / 2);
-        if (frame.topLeft() == wanted) return;
         // The client's place, not the frame's: some window managers (fvwm,
         // for a decorated transient) take any asked-for place as the
         // client's whatever gravity the window states.
-        const QMargins margins = window->frameMargins();
-        window->setPosition(wanted + QPoint(margins.left(), margins.top()));
+        const QRect client(wanted + QPoint(margins.left(), margins.top()), box_->size());
+        if (window->geometry() != client) window->setGeometry(client);
     }
 
     QWidget* box_;
