@@ -1,7 +1,7 @@
 // The Qt window's boxes on a pure Wayland session (tests/tools/on-wayland.sh
-// with no X server): a box put away through its title bar, as Qt's own
-// title bar there offers, must not leave the window blocked with nothing to
-// answer.
+// --seat, with no X server for the program): a box put away through its
+// title bar, as Qt's own title bar there offers, must not leave the window
+// blocked with nothing to answer, nor without the keyboard.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -26,6 +26,8 @@ TEST_F(WaylandTest, AMinimizedBoxNeverLeavesTheWindowBlocked)
     TForm1 form;
     form.ShowAtStoredPlace();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // The compositor's word, not the toolkit's: Qt offers no activation there.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isActiveWindow(); }, 5000)) << "the window never had the keyboard";
     for (const bool failing : {false, true}) {
         if (failing) QFile::remove("ProgA.eww");
         bool minimized = false;
@@ -33,7 +35,7 @@ TEST_F(WaylandTest, AMinimizedBoxNeverLeavesTheWindowBlocked)
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (minimized || box == nullptr || !box->isVisible() || box->windowHandle() == nullptr) return;
-            if (!box->windowHandle()->isExposed()) return;
+            if (!box->windowHandle()->isExposed() || !box->isActiveWindow()) return;
             minimized = true;
             box->windowHandle()->setWindowStates(Qt::WindowMinimized);
         });
@@ -46,6 +48,8 @@ TEST_F(WaylandTest, AMinimizedBoxNeverLeavesTheWindowBlocked)
         const char* which = failing ? "error box" : "success box";
         EXPECT_TRUE(minimized) << which << ": no box came up";
         EXPECT_TRUE(unblocked) << which << ": the window is still blocked by a box minimized away";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.isActiveWindow(); }, 5000))
+            << which << ": the window did not get the keyboard back";
         // Whatever is still up is closed, so that the next case starts clean.
         if (QWidget* left = QApplication::activeModalWidget()) left->close();
         QTest::qWait(100);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -10,6 +11,8 @@
 #include <QSpacerItem>
 #include <QTimer>
 #include <QWindow>
+
+#include <functional>
 
 #include "shell_texts.h"
 
@@ -31,7 +34,7 @@ constexpr int kTitleFontPoints = 12;
 // and, for a short while after it appears, on a timer too. And a modal box
 // put away (a window manager may offer that even without a minimize button)
 // would leave a main window that ignores input with no sign why, so it
-// comes straight back.
+// comes straight back (on Wayland: it counts as answered).
 class KeepInView : public QObject {
 public:
     explicit KeepInView(QWidget* box) : QObject(box), box_(box)
@@ -63,9 +66,12 @@ protected:
             settle_.start(kSettleIntervalMs);
             Centre();
             break;
+        case QEvent::WindowActivate:
+            if (activated_) activated_();
+            Centre();
+            break;
         case QEvent::Resize:
         case QEvent::Move:
-        case QEvent::WindowActivate:
             Centre();
             break;
         default:
@@ -74,14 +80,36 @@ protected:
         return false;
     }
 
+public:
+    // Wayland: the compositor took the keyboard from the minimized box and
+    // handed it to no window, and lets no program take it. It gives it to a
+    // window it maps, and when that goes, to the window below: so the box is
+    // mapped once more and put away as soon as it has the keyboard, and the
+    // window it blocked has it again, as after OK.
+    void HandTheKeyboardBack()
+    {
+        if (!answeredByMinimizing_) return;
+        QEventLoop loop;
+        activated_ = [&loop] { loop.quit(); };
+        // A compositor that gives it to no window (one without a keyboard)
+        // is not waited for long.
+        QTimer::singleShot(kActivationPatienceMs, &loop, &QEventLoop::quit);
+        box_->setWindowState(Qt::WindowNoState);
+        box_->show();
+        loop.exec();
+        activated_ = nullptr;
+        box_->hide();
+    }
+
 private:
     void PutBack()
     {
-        QTimer::singleShot(0, box_, [box = box_] {
+        QTimer::singleShot(0, box_, [this, box = box_] {
             if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
                 // Wayland lets no program bring a minimized window back, nor
                 // tells it where the window went: the box is answered as its
                 // one button would be, so the window it blocked takes input.
+                answeredByMinimizing_ = true;
                 box->close();
                 return;
             }
@@ -93,6 +121,7 @@ private:
 
     static constexpr int kSettleIntervalMs = 50;
     static constexpr int kSettleTicks = 20;
+    static constexpr int kActivationPatienceMs = 1000;
 
     void Centre()
     {
@@ -116,6 +145,8 @@ private:
 
     QWidget* box_;
     bool watchingWindow_ = false;
+    bool answeredByMinimizing_ = false;
+    std::function<void()> activated_;
     QTimer settle_;
     int settleTicks_ = 0;
 };
@@ -139,8 +170,9 @@ void ShowBox(QMessageBox::Icon icon, const QString& text)
         grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                       grid->columnCount());
     }
-    new KeepInView(&box);  // owned by the box
+    auto* keeper = new KeepInView(&box);  // owned by the box
     box.exec();
+    keeper->HandTheKeyboardBack();
 }
 
 }  // namespace
