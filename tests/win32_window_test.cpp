@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -353,6 +355,36 @@ TEST_F(Win32WindowTest, LayoutMatchesTheStoredForm)
         EXPECT_STREQ(face, "MS Sans Serif");
         EXPECT_EQ(metrics.tmHeight, 13) << "the text height the layout was made for";
     }
+}
+
+// What a screen reader asks the system for: the field's accessible object. It
+// has no label to be named by, so it is named; its role and value stay the
+// system's.
+TEST_F(Win32WindowTest, AScreenReaderHearsTheFieldsName)
+{
+    IAccessible* field = nullptr;
+    ASSERT_EQ(::AccessibleObjectFromWindow(Form().Edit1, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                           reinterpret_cast<void**>(&field)),
+              S_OK);
+    const std::unique_ptr<IAccessible, void (*)(IAccessible*)> owned(field, [](IAccessible* a) { a->Release(); });
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    // A string the system returns, freed; "(none)" where it returned none.
+    const auto text = [&](HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*)) {
+        BSTR string = nullptr;
+        const HRESULT result = (field->*get)(self, &string);
+        std::wstring copy = result == S_OK && string != nullptr ? string : L"(none)";
+        ::SysFreeString(string);
+        return copy;
+    };
+    EXPECT_EQ(text(&IAccessible::get_accName), L"Project name");
+    VARIANT role{};
+    EXPECT_EQ(field->get_accRole(self, &role), S_OK);
+    EXPECT_EQ(role.vt, VT_I4);
+    EXPECT_EQ(role.lVal, ROLE_SYSTEM_TEXT);
+    SetName("Motor");
+    EXPECT_EQ(text(&IAccessible::get_accValue), L"Motor");
 }
 
 TEST_F(Win32WindowTest, ButtonHasAVisibleFocusAndTabCyclesBothWays)

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Unit1_layout.h"
+#include "accessible_name.h"
 #include "application.h"
 #include "code_page.h"
 #include "project_generation.h"
@@ -71,6 +72,8 @@ void TForm1::CreateControls()
         ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     }
     ::SendMessageA(Edit1, EM_SETLIMITTEXT, 0, 0);  // no limit on the name's length but the system's
+    // Where this cannot be done the field keeps the system's name, its text.
+    SetAccessibleName(Edit1, kEdit1AccessibleName);
     // The focus frame is shown from the start, not only after the first key.
     ::SendMessageA(handle_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
 }

@@ -26,5 +26,7 @@ inline constexpr StoredControl kForm1 = {{200, 108, 236, 151}, "Varnholm"};
 // Created in tab order: Button1 first, then Edit1.
 inline constexpr StoredControl kButton1 = {{80, 80, 75, 25}, "Do It"};
 inline constexpr StoredControl kEdit1 = {{64, 32, 121, 21}, "ProjectName"};
+// What a screen reader calls the field, which has no label to be named by.
+inline constexpr const wchar_t* kEdit1AccessibleName = L"Project name";
 
 }  // namespace varnholm::win32
