@@ -46,6 +46,26 @@ public:
         });
     }
 
+    // Wayland: the compositor took the keyboard from the minimized box and
+    // handed it to no window, and lets no program take it. It gives it to a
+    // window it maps, and when that goes, to the window below: so the box is
+    // mapped once more and put away as soon as it has the keyboard, and the
+    // window it blocked has it again, as after OK.
+    void HandTheKeyboardBack()
+    {
+        if (!answeredByMinimizing_) return;
+        QEventLoop loop;
+        activated_ = [&loop] { loop.quit(); };
+        // A compositor that gives it to no window (one without a keyboard)
+        // is not waited for long.
+        QTimer::singleShot(kActivationPatienceMs, &loop, &QEventLoop::quit);
+        box_->setWindowState(Qt::WindowNoState);
+        box_->show();
+        loop.exec();
+        activated_ = nullptr;
+        box_->hide();
+    }
+
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
@@ -78,27 +98,6 @@ protected:
             break;
         }
         return false;
-    }
-
-public:
-    // Wayland: the compositor took the keyboard from the minimized box and
-    // handed it to no window, and lets no program take it. It gives it to a
-    // window it maps, and when that goes, to the window below: so the box is
-    // mapped once more and put away as soon as it has the keyboard, and the
-    // window it blocked has it again, as after OK.
-    void HandTheKeyboardBack()
-    {
-        if (!answeredByMinimizing_) return;
-        QEventLoop loop;
-        activated_ = [&loop] { loop.quit(); };
-        // A compositor that gives it to no window (one without a keyboard)
-        // is not waited for long.
-        QTimer::singleShot(kActivationPatienceMs, &loop, &QEventLoop::quit);
-        box_->setWindowState(Qt::WindowNoState);
-        box_->show();
-        loop.exec();
-        activated_ = nullptr;
-        box_->hide();
     }
 
 private:
