@@ -16,45 +16,63 @@
 
 namespace {
 
-class WaylandTest : public varnholm::test::InScratchDirectory {};
-
-TEST_F(WaylandTest, AMinimizedBoxNeverLeavesTheWindowBlocked)
-{
-    ASSERT_TRUE(QGuiApplication::platformName().startsWith("wayland")) << QGuiApplication::platformName().toStdString();
-    varnholm::test::WriteBytes("ProgA.eww", "w.ewp\r\n");
-    varnholm::test::WriteBytes("ProgA.ewp", "p.sim\r\n");
-    TForm1 form;
-    form.ShowAtStoredPlace();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    // The compositor's word, not the toolkit's: Qt offers no activation there.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isActiveWindow(); }, 5000)) << "the window never had the keyboard";
-    for (const bool failing : {false, true}) {
-        if (failing) QFile::remove("ProgA.eww");
-        bool minimized = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (minimized || box == nullptr || !box->isVisible() || box->windowHandle() == nullptr) return;
-            if (!box->windowHandle()->isExposed() || !box->isActiveWindow()) return;
-            minimized = true;
-            box->windowHandle()->setWindowStates(Qt::WindowMinimized);
-        });
-        poll.start(20);
-        // Pressing the button runs the box's own loop until the box is gone.
-        QTimer::singleShot(0, [&] { form.Button1->click(); });
-        const bool unblocked =
-            QTest::qWaitFor([&] { return minimized && QApplication::activeModalWidget() == nullptr; }, 5000);
-        poll.stop();
-        const char* which = failing ? "error box" : "success box";
-        EXPECT_TRUE(minimized) << which << ": no box came up";
-        EXPECT_TRUE(unblocked) << which << ": the window is still blocked by a box minimized away";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form.isActiveWindow(); }, 5000))
-            << which << ": the window did not get the keyboard back";
-        // Whatever is still up is closed, so that the next case starts clean.
-        if (QWidget* left = QApplication::activeModalWidget()) left->close();
-        QTest::qWait(100);
+class WaylandTest : public varnholm::test::InScratchDirectory {
+protected:
+    // Presses the button twice, for the success box and the error box, and
+    // minimizes each box as soon as it is up (and, where the compositor has
+    // a keyboard, has it), as Qt's title bar on Wayland lets a user do.
+    void MinimizeEachBox(bool compositorHasAKeyboard)
+    {
+        ASSERT_TRUE(QGuiApplication::platformName().startsWith("wayland"))
+            << QGuiApplication::platformName().toStdString();
+        varnholm::test::WriteBytes("ProgA.eww", "w.ewp\r\n");
+        varnholm::test::WriteBytes("ProgA.ewp", "p.sim\r\n");
+        TForm1 form;
+        form.ShowAtStoredPlace();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        // The compositor's word, not the toolkit's: Qt offers no activation there.
+        if (compositorHasAKeyboard) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return form.isActiveWindow(); }, 5000))
+                << "the window never had the keyboard";
+        }
+        for (const bool failing : {false, true}) {
+            if (failing) QFile::remove("ProgA.eww");
+            bool minimized = false;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (minimized || box == nullptr || !box->isVisible() || box->windowHandle() == nullptr) return;
+                if (!box->windowHandle()->isExposed()) return;
+                if (compositorHasAKeyboard && !box->isActiveWindow()) return;
+                minimized = true;
+                box->windowHandle()->setWindowStates(Qt::WindowMinimized);
+            });
+            poll.start(20);
+            // Pressing the button runs the box's own loop until the box is gone.
+            QTimer::singleShot(0, [&] { form.Button1->click(); });
+            const bool unblocked =
+                QTest::qWaitFor([&] { return minimized && QApplication::activeModalWidget() == nullptr; }, 5000);
+            poll.stop();
+            const char* which = failing ? "error box" : "success box";
+            EXPECT_TRUE(minimized) << which << ": no box came up";
+            EXPECT_TRUE(unblocked) << which << ": the window is still blocked by a box minimized away";
+            if (compositorHasAKeyboard) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return form.isActiveWindow(); }, 5000))
+                    << which << ": the window did not get the keyboard back";
+            }
+            // Whatever is still up is closed, so that the next case starts clean.
+            if (QWidget* left = QApplication::activeModalWidget()) left->close();
+            QTest::qWait(100);
+        }
     }
-}
+};
+
+// Run on a compositor with a keyboard (tests/tools/on-wayland.sh --seat).
+TEST_F(WaylandTest, AMinimizedBoxLeavesTheWindowNeitherBlockedNorWithoutTheKeyboard) { MinimizeEachBox(true); }
+
+// Run on one without (tests/tools/on-wayland.sh alone), which activates no
+// window: taking the keyboard back is not waited for for ever.
+TEST_F(WaylandTest, WithoutAKeyboardAMinimizedBoxStillLeavesTheWindowUnblocked) { MinimizeEachBox(false); }
 
 }  // namespace
 
