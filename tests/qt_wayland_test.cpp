@@ -1,5 +1,5 @@
-// The Qt window's boxes on a pure Wayland session (tests/tools/on-wayland.sh
-// --seat, with no X server for the program): a box put away through its
+// The Qt window's boxes on a pure Wayland session (tests/tools/on-wayland.sh,
+// with no X server for the program): a box put away through its
 // title bar, as Qt's own title bar there offers, must not leave the window
 // blocked with nothing to answer, nor without the keyboard.
 #include <gtest/gtest.h>
@@ -67,7 +67,7 @@ protected:
     }
 };
 
-// Run on a compositor with a keyboard (tests/tools/on-wayland.sh --seat).
+// Run on compositors with a keyboard (tests/tools/on-wayland.sh --seat NAME).
 TEST_F(WaylandTest, AMinimizedBoxLeavesTheWindowNeitherBlockedNorWithoutTheKeyboard) { MinimizeEachBox(true); }
 
 // Run on one without (tests/tools/on-wayland.sh alone), which activates no
