@@ -1,6 +1,7 @@
 // The Win32 side of the operating-system interface: names are in the code
 // page, as the user typed them, and reach the wide file calls turned into
-// Unicode exactly; bytes pass untranslated; the share modes are those
+// Unicode exactly (FromCodePage), which unlike the ANSI ones take paths past
+// 260 characters where Windows allows them; bytes pass untranslated; the share modes are those
 // Varnholm has always used. GetLastError() is the failure code as it stands.
 
 #include <windows.h>
@@ -32,15 +33,10 @@ private:
     HANDLE handle_;
 };
 
-// The name as the system's wide calls see it. The name is known to be in the
-// code page exactly, so nothing is lost, and unlike the ANSI calls the wide
-// ones take paths past 260 characters where Windows allows them.
-std::wstring WideName(const std::string& text) { return FromCodePage(text); }
-
-// The same for the name rules.
+// The name as the name rules take it.
 std::u16string Wide(const std::string& text)
 {
-    const std::wstring wide = WideName(text);
+    const std::wstring wide = FromCodePage(text);
     return std::u16string(wide.begin(), wide.end());
 }
 
@@ -48,7 +44,7 @@ std::u16string Wide(const std::string& text)
 // backup semantics let a directory be looked at too.
 HANDLE OpenToLookAt(const std::string& name)
 {
-    return ::CreateFileW(WideName(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    return ::CreateFileW(FromCodePage(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
@@ -62,7 +58,7 @@ bool IsDiskFile(HANDLE handle) { return ::GetFileType(handle) == FILE_TYPE_DISK;
 // is left as it was.
 std::int32_t OpenShared(const std::string& name, DWORD access, DWORD disposition, FileHandle& file)
 {
-    const HANDLE handle = ::CreateFileW(WideName(name).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+    const HANDLE handle = ::CreateFileW(FromCodePage(name).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return LastError();
     if (!IsDiskFile(handle)) {
@@ -102,7 +98,7 @@ std::int32_t DirectoryTakesNewFile(const std::string& name)
 // a file somewhere the user never named.
 bool IsDanglingLink(const std::string& name)
 {
-    const DWORD attributes = ::GetFileAttributesW(WideName(name).c_str());
+    const DWORD attributes = ::GetFileAttributesW(FromCodePage(name).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 

@@ -103,18 +103,18 @@ protected:
 private:
     void PutBack()
     {
-        QTimer::singleShot(0, box_, [this, box = box_] {
+        QTimer::singleShot(0, box_, [this] {
             if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
                 // Wayland lets no program bring a minimized window back, nor
                 // tells it where the window went: the box is answered as its
                 // one button would be, so the window it blocked takes input.
                 answeredByMinimizing_ = true;
-                box->close();
+                box_->close();
                 return;
             }
-            box->setWindowState(box->windowState() & ~Qt::WindowMinimized);
-            box->show();
-            box->activateWindow();
+            box_->setWindowState(box_->windowState() & ~Qt::WindowMinimized);
+            box_->show();
+            box_->activateWindow();
         });
     }
 

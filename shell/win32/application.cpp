@@ -2,6 +2,7 @@
 
 #include <clocale>
 
+#include "code_page.h"
 #include "message_boxes.h"
 #include "shell_texts.h"
 
@@ -78,7 +79,7 @@ TApplication::~TApplication()
 
 void TApplication::SetTitle(const std::string& title)
 {
-    title_ = WideText(title);
+    title_ = varnholm::FromCodePage(title);
     ::SetWindowTextW(handle_, title_.c_str());
 }
 

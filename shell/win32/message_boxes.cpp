@@ -41,17 +41,15 @@ private:
 
 }  // namespace
 
-std::wstring WideText(const std::string& text) { return varnholm::FromCodePage(text); }
-
 void ShowSuccessBox(HWND owner, const std::wstring& title, const std::string& text)
 {
     // The owner is disabled while the box is up and activated again
     // afterwards. A message box is centred on the screen.
-    ::MessageBoxW(owner, WideText(text).c_str(), title.c_str(), MB_OK | MB_APPLMODAL);
+    ::MessageBoxW(owner, varnholm::FromCodePage(text).c_str(), title.c_str(), MB_OK | MB_APPLMODAL);
 }
 
 void ShowErrorBox(HWND owner, const std::wstring& title, const std::string& text)
 {
     const TaskWindowsDisabled disabled;
-    ::MessageBoxW(owner, WideText(text).c_str(), title.c_str(), MB_OK | MB_ICONSTOP);
+    ::MessageBoxW(owner, varnholm::FromCodePage(text).c_str(), title.c_str(), MB_OK | MB_ICONSTOP);
 }

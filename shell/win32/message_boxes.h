@@ -7,9 +7,6 @@
 
 #include <string>
 
-// Text in the system's code page, in Unicode.
-std::wstring WideText(const std::string& text);
-
 // A modal box with no icon and one OK button that Enter and Esc press,
 // centred on the screen; `owner` takes no input meanwhile.
 void ShowSuccessBox(HWND owner, const std::wstring& title, const std::string& text);
