@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <utility>
 
 #include "shell_texts.h"
 
@@ -54,21 +55,20 @@ public:
     void HandTheKeyboardBack()
     {
         if (!answeredByMinimizing_) return;
-        QEventLoop loop;
-        activated_ = [&loop] { loop.quit(); };
         // A compositor that gives it to no window (one without a keyboard)
         // is not waited for long.
-        QTimer::singleShot(kActivationPatienceMs, &loop, &QEventLoop::quit);
-        box_->setWindowState(Qt::WindowNoState);
-        box_->show();
-        loop.exec();
-        activated_ = nullptr;
-        box_->hide();
+        Await(box_, QEvent::WindowActivate, kActivationPatienceMs, [this] {
+            box_->setWindowState(Qt::WindowNoState);
+            box_->show();
+        });
+        PutAwayBetweenFrames([this] { box_->hide(); });
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (arrived_ && watched == awaitedBy_ && event->type() == awaitedType_) std::exchange(arrived_, nullptr)();
+        if (watched != box_) return false;
         switch (event->type()) {
         case QEvent::WindowStateChange:
             if (box_->isMinimized()) PutBack();
@@ -87,7 +87,6 @@ protected:
             Centre();
             break;
         case QEvent::WindowActivate:
-            if (activated_) activated_();
             Centre();
             break;
         case QEvent::Resize:
@@ -108,8 +107,9 @@ private:
                 // Wayland lets no program bring a minimized window back, nor
                 // tells it where the window went: the box is answered as its
                 // one button would be, so the window it blocked takes input.
+                if (answeredByMinimizing_) return;
                 answeredByMinimizing_ = true;
-                box_->close();
+                PutAwayBetweenFrames([this] { box_->close(); });
                 return;
             }
             box_->setWindowState(box_->windowState() & ~Qt::WindowMinimized);
@@ -118,9 +118,51 @@ private:
         });
     }
 
+    // Qt 6.4's Wayland plugin frees a frame callback twice, and aborts,
+    // when the compositor answers it while the window is being unmapped; a
+    // box that has just redrawn itself (activated, or a title bar button
+    // pressed) has one out. The window's next update comes only once that
+    // frame is shown, and the box goes as it is delivered, before it can draw
+    // another; or, when none is shown in time, after the wait.
+    void PutAwayBetweenFrames(const std::function<void()>& putAway)
+    {
+        QWindow* window = box_->windowHandle();
+        if (!Await(
+                window, QEvent::UpdateRequest, kFramePatienceMs, [window] { window->requestUpdate(); }, putAway))
+            putAway();
+    }
+
+    // Does `start`, then runs events until one of `type` reaches `watched`
+    // (`onArrival` runs as it is delivered, before any other) or the
+    // patience runs out; says which.
+    bool Await(
+        QObject* watched, QEvent::Type type, int patienceMs, const std::function<void()>& start,
+        std::function<void()> onArrival = [] {})
+    {
+        QEventLoop loop;
+        bool arrived = false;
+        awaitedBy_ = watched;
+        awaitedType_ = type;
+        arrived_ = [&] {
+            onArrival();
+            arrived = true;
+            loop.quit();
+        };
+        if (watched != box_) watched->installEventFilter(this);
+        QTimer::singleShot(patienceMs, &loop, &QEventLoop::quit);
+        start();
+        if (!arrived) loop.exec();
+        arrived_ = nullptr;
+        if (watched != box_) watched->removeEventFilter(this);
+        return arrived;
+    }
+
     static constexpr int kSettleIntervalMs = 50;
     static constexpr int kSettleTicks = 20;
     static constexpr int kActivationPatienceMs = 1000;
+    // A compositor answers a frame of a window it shows within a few
+    // refreshes; of one it does not (weston: a minimized one) never.
+    static constexpr int kFramePatienceMs = 300;
 
     void Centre()
     {
@@ -145,7 +187,9 @@ private:
     QWidget* box_;
     bool watchingWindow_ = false;
     bool answeredByMinimizing_ = false;
-    std::function<void()> activated_;
+    QObject* awaitedBy_ = nullptr;
+    QEvent::Type awaitedType_ = QEvent::None;
+    std::function<void()> arrived_;
     QTimer settle_;
     int settleTicks_ = 0;
 };
