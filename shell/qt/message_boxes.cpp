@@ -121,30 +121,31 @@ private:
     // Qt 6.4's Wayland plugin frees a frame callback twice, and aborts,
     // when the compositor answers it while the window is being unmapped; a
     // box that has just redrawn itself (activated, or a title bar button
-    // pressed) has one out. The window's next update comes only once that
-    // frame is shown, and the box goes as it is delivered, before it can draw
-    // another; or, when none is shown in time, after the wait.
+    // pressed) has one out. So the box stops drawing, and goes once its
+    // window's next update is due, which is when its last frame is shown:
+    // the second update asked for, as the first may be due to an answer to
+    // a frame drawn over meanwhile. A frame not shown in time (weston never
+    // shows one of a minimized window) is not waited for.
     void PutAwayBetweenFrames(const std::function<void()>& putAway)
     {
+        box_->setUpdatesEnabled(false);
         QWindow* window = box_->windowHandle();
-        if (!Await(
-                window, QEvent::UpdateRequest, kFramePatienceMs, [window] { window->requestUpdate(); }, putAway))
-            putAway();
+        const auto askForAnUpdate = [window] { window->requestUpdate(); };
+        if (Await(window, QEvent::UpdateRequest, kFramePatienceMs, askForAnUpdate))
+            Await(window, QEvent::UpdateRequest, kFramePatienceMs, askForAnUpdate);
+        putAway();
+        box_->setUpdatesEnabled(true);
     }
 
     // Does `start`, then runs events until one of `type` reaches `watched`
-    // (`onArrival` runs as it is delivered, before any other) or the
-    // patience runs out; says which.
-    bool Await(
-        QObject* watched, QEvent::Type type, int patienceMs, const std::function<void()>& start,
-        std::function<void()> onArrival = [] {})
+    // or the patience runs out; says which.
+    bool Await(QObject* watched, QEvent::Type type, int patienceMs, const std::function<void()>& start)
     {
         QEventLoop loop;
         bool arrived = false;
         awaitedBy_ = watched;
         awaitedType_ = type;
         arrived_ = [&] {
-            onArrival();
             arrived = true;
             loop.quit();
         };
@@ -160,8 +161,7 @@ private:
     static constexpr int kSettleIntervalMs = 50;
     static constexpr int kSettleTicks = 20;
     static constexpr int kActivationPatienceMs = 1000;
-    // A compositor answers a frame of a window it shows within a few
-    // refreshes; of one it does not (weston: a minimized one) never.
+    // A compositor shows a frame within a few refreshes.
     static constexpr int kFramePatienceMs = 300;
 
     void Centre()
