@@ -13,7 +13,6 @@
 #include <QWindow>
 
 #include <functional>
-#include <utility>
 
 #include "shell_texts.h"
 
@@ -67,7 +66,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (arrived_ && watched == awaitedBy_ && event->type() == awaitedType_) std::exchange(arrived_, nullptr)();
+        if (waiting_ != nullptr && !arrived_ && watched == awaitedBy_ && event->type() == awaitedType_) {
+            arrived_ = true;
+            waiting_->quit();
+        }
         if (watched != box_) return false;
         switch (event->type()) {
         case QEvent::WindowStateChange:
@@ -142,20 +144,18 @@ private:
     bool Await(QObject* watched, QEvent::Type type, int patienceMs, const std::function<void()>& start)
     {
         QEventLoop loop;
-        bool arrived = false;
+        waiting_ = &loop;
         awaitedBy_ = watched;
         awaitedType_ = type;
-        arrived_ = [&] {
-            arrived = true;
-            loop.quit();
-        };
+        arrived_ = false;
         if (watched != box_) watched->installEventFilter(this);
         QTimer::singleShot(patienceMs, &loop, &QEventLoop::quit);
         start();
-        if (!arrived) loop.exec();
-        arrived_ = nullptr;
+        // It may have come within `start`, before the loop could be quit.
+        if (!arrived_) loop.exec();
+        waiting_ = nullptr;
         if (watched != box_) watched->removeEventFilter(this);
-        return arrived;
+        return arrived_;
     }
 
     static constexpr int kSettleIntervalMs = 50;
@@ -187,9 +187,10 @@ private:
     QWidget* box_;
     bool watchingWindow_ = false;
     bool answeredByMinimizing_ = false;
+    QEventLoop* waiting_ = nullptr;
     QObject* awaitedBy_ = nullptr;
     QEvent::Type awaitedType_ = QEvent::None;
-    std::function<void()> arrived_;
+    bool arrived_ = false;
     QTimer settle_;
     int settleTicks_ = 0;
 };
