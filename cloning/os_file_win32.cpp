@@ -1,8 +1,9 @@
 // The Win32 side of the operating-system interface: names are in the code
 // page, as the user typed them, and reach the wide file calls turned into
 // Unicode exactly (FromCodePage), which unlike the ANSI ones take paths past
-// 260 characters where Windows allows them; bytes pass untranslated; the share modes are those
-// Varnholm has always used. GetLastError() is the failure code as it stands.
+// 260 characters where Windows allows them; bytes pass untranslated; the
+// share modes are those Varnholm has always used. GetLastError() is the
+// failure code as it stands.
 
 #include <windows.h>
 

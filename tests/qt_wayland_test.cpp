@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include "Unit1.h"
+#include "between_frames.h"
 #include "message_boxes.h"
 #include "scratch_directory.h"
 
@@ -65,33 +66,9 @@ protected:
             QTest::qWait(100);
         }
         // The window goes at the end of the test, just after it redrew
-        // itself as active again; a user closes it long after that.
-        StopDrawingOnceTheLastFrameIsShown(&form);
-    }
-
-    // The box's own way out: the window stops drawing, and its second
-    // update is due once the compositor has shown its last frame (the first
-    // may be due to a frame drawn over since). A window whose update never
-    // comes has no frame out; Qt 6.4 forgets an update asked for while it
-    // thinks the compositor stopped answering.
-    static void StopDrawingOnceTheLastFrameIsShown(QWidget* widget)
-    {
-        widget->setUpdatesEnabled(false);
-        QWindow* window = widget->windowHandle();
-        struct UpdateDue : QObject {
-            bool eventFilter(QObject*, QEvent* event) override
-            {
-                if (event->type() == QEvent::UpdateRequest) due = true;
-                return false;
-            }
-            bool due = false;
-        };
-        for (int update = 0; update < 2; ++update) {
-            UpdateDue watch;
-            window->installEventFilter(&watch);
-            window->requestUpdate();
-            if (!QTest::qWaitFor([&] { return watch.due; }, 1000)) return;
-        }
+        // itself as active again (a user closes it long after that): it goes
+        // the boxes' way.
+        PutAwayBetweenFrames(&form, [&] { form.hide(); });
     }
 };
 

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QEventLoop>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -14,6 +13,7 @@
 
 #include <functional>
 
+#include "between_frames.h"
 #include "shell_texts.h"
 
 namespace {
@@ -56,21 +56,16 @@ public:
         if (!answeredByMinimizing_) return;
         // A compositor that gives it to no window (one without a keyboard)
         // is not waited for long.
-        Await(box_, QEvent::WindowActivate, kActivationPatienceMs, [this] {
+        AwaitEvent(box_, QEvent::WindowActivate, kActivationPatienceMs, [this] {
             box_->setWindowState(Qt::WindowNoState);
             box_->show();
         });
-        PutAwayBetweenFrames([this] { box_->hide(); });
+        PutAwayBetweenFrames(box_, [this] { box_->hide(); });
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
-        if (waiting_ != nullptr && !arrived_ && watched == awaitedBy_ && event->type() == awaitedType_) {
-            arrived_ = true;
-            waiting_->quit();
-        }
-        if (watched != box_) return false;
         switch (event->type()) {
         case QEvent::WindowStateChange:
             if (box_->isMinimized()) PutBack();
@@ -88,11 +83,9 @@ protected:
             settle_.start(kSettleIntervalMs);
             Centre();
             break;
-        case QEvent::WindowActivate:
-            Centre();
-            break;
         case QEvent::Resize:
         case QEvent::Move:
+        case QEvent::WindowActivate:
             Centre();
             break;
         default:
@@ -111,7 +104,7 @@ private:
                 // one button would be, so the window it blocked takes input.
                 if (answeredByMinimizing_) return;
                 answeredByMinimizing_ = true;
-                PutAwayBetweenFrames([this] { box_->close(); });
+                PutAwayBetweenFrames(box_, [this] { box_->close(); });
                 return;
             }
             box_->setWindowState(box_->windowState() & ~Qt::WindowMinimized);
@@ -120,49 +113,9 @@ private:
         });
     }
 
-    // Qt 6.4's Wayland plugin frees a frame callback twice, and aborts,
-    // when the compositor answers it while the window is being unmapped; a
-    // box that has just redrawn itself (activated, or a title bar button
-    // pressed) has one out. So the box stops drawing, and goes once its
-    // window's next update is due, which is when its last frame is shown:
-    // the second update asked for, as the first may be due to an answer to
-    // a frame drawn over meanwhile. A frame not shown in time (weston never
-    // shows one of a minimized window) is not waited for.
-    void PutAwayBetweenFrames(const std::function<void()>& putAway)
-    {
-        box_->setUpdatesEnabled(false);
-        QWindow* window = box_->windowHandle();
-        const auto askForAnUpdate = [window] { window->requestUpdate(); };
-        if (Await(window, QEvent::UpdateRequest, kFramePatienceMs, askForAnUpdate))
-            Await(window, QEvent::UpdateRequest, kFramePatienceMs, askForAnUpdate);
-        putAway();
-        box_->setUpdatesEnabled(true);
-    }
-
-    // Does `start`, then runs events until one of `type` reaches `watched`
-    // or the patience runs out; says which.
-    bool Await(QObject* watched, QEvent::Type type, int patienceMs, const std::function<void()>& start)
-    {
-        QEventLoop loop;
-        waiting_ = &loop;
-        awaitedBy_ = watched;
-        awaitedType_ = type;
-        arrived_ = false;
-        if (watched != box_) watched->installEventFilter(this);
-        QTimer::singleShot(patienceMs, &loop, &QEventLoop::quit);
-        start();
-        // It may have come within `start`, before the loop could be quit.
-        if (!arrived_) loop.exec();
-        waiting_ = nullptr;
-        if (watched != box_) watched->removeEventFilter(this);
-        return arrived_;
-    }
-
     static constexpr int kSettleIntervalMs = 50;
     static constexpr int kSettleTicks = 20;
     static constexpr int kActivationPatienceMs = 1000;
-    // A compositor shows a frame within a few refreshes.
-    static constexpr int kFramePatienceMs = 300;
 
     void Centre()
     {
@@ -187,10 +140,6 @@ private:
     QWidget* box_;
     bool watchingWindow_ = false;
     bool answeredByMinimizing_ = false;
-    QEventLoop* waiting_ = nullptr;
-    QObject* awaitedBy_ = nullptr;
-    QEvent::Type awaitedType_ = QEvent::None;
-    bool arrived_ = false;
     QTimer settle_;
     int settleTicks_ = 0;
 };
