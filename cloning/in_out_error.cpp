@@ -62,6 +62,11 @@ EDanglingLink::EDanglingLink(const std::string& outputName)
 {
 }
 
+EOutputReplaced::EOutputReplaced(const std::string& outputName)
+    : Exception("The output file " + outputName + " was removed or replaced by another program while it was written")
+{
+}
+
 ELineTooLong::ELineTooLong(const std::string& fileName)
     : Exception("A line of " + fileName + " is too long to hold in memory")
 {

@@ -4,16 +4,25 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
+#include <exception>
 #include <string>
+#include <utility>
 
 namespace varnholm {
 
 // The general failure the window shows: a message and nothing else.
-class Exception : public std::runtime_error {
+class Exception : public std::exception {
 public:
-    explicit Exception(const std::string& message) : std::runtime_error(message) {}
-    std::string Message() const { return what(); }
+    explicit Exception(std::string message) : message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+    std::string Message() const { return message_; }
+
+    // Adds what went wrong on the way out of this failure, such as a file
+    // that could not be taken away again, as a sentence of its own.
+    void AddSentence(const std::string& sentence) { message_ += ". " + sentence; }
+
+private:
+    std::string message_;
 };
 
 // The words shown for a system error code.
@@ -83,6 +92,14 @@ public:
 class EDanglingLink : public Exception {
 public:
     explicit EDanglingLink(const std::string& outputName);
+};
+
+// Raised when an output's name no longer leads to the file the run wrote
+// through it: another program removed it, or put another file under its
+// name, while it was written. Success would promise a file that is not there.
+class EOutputReplaced : public Exception {
+public:
+    explicit EOutputReplaced(const std::string& outputName);
 };
 
 // Raised when one line of a template needs more memory than can be had.

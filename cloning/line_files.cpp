@@ -190,13 +190,14 @@ void LineWriter::Cut()
     cut_ = true;
 }
 
-void LineWriter::RemoveIfUnwritten() noexcept
+std::int32_t LineWriter::RemoveIfUnwritten() noexcept
 {
-    if (!file_.IsOpen() || cut_) return;
-    // On the way out of another failure, which is the one to report.
-    if (created_) (void)os::RemoveCreated(name_, file_.Get());
+    if (!file_.IsOpen() || cut_) return 0;
+    const std::int32_t code = created_ ? os::RemoveCreated(name_, file_.Get()) : 0;
     written_ = fill_ = 0;
+    // On the way out of another failure: that one is reported, with this.
     (void)file_.Close();
+    return code;
 }
 
 void LineWriter::WriteLongLine(std::string_view head, std::string_view inserted, std::string_view tail)
@@ -248,6 +249,11 @@ std::int32_t LineWriter::FlushBuffer()
     const char* const data = buffer_ + written_;
     written_ = fill_ = 0;
     return size == 0 ? 0 : os::Write(file_.Get(), data, size);
+}
+
+void LineWriter::Flush()
+{
+    if (file_.IsOpen()) Check(FlushBuffer(), name_);
 }
 
 void LineWriter::Close()

@@ -109,9 +109,10 @@ public:
     ~LineWriter();
 
     // Opens the output once, for the whole of its use, without cutting it:
-    // an existing file as it is, a missing one made, as `mode` says. With
-    // OutputMode::kLookOnly nothing is made, and a missing file leaves the
-    // writer closed.
+    // an existing file as it is, a missing one made, as `mode` says. In the
+    // modes that look only, nothing is made, and a missing file leaves the
+    // writer closed. When the open fails after it made the file, the writer
+    // keeps it open and Created(), for RemoveIfUnwritten to take away.
     void Open(const std::string& name, os::OutputMode mode = os::OutputMode::kOpenOrCreate);
 
     bool IsOpen() const { return file_.IsOpen(); }
@@ -125,8 +126,17 @@ public:
 
     // Takes away again a file that Open made and that was never cut, as long
     // as its name still leads to it, and closes it; any other file stays as
-    // it is. Never fails: it runs on the way out of a failure.
-    void RemoveIfUnwritten() noexcept;
+    // it is. Throws nothing, as it runs on the way out of a failure: returns
+    // the code of a removal that failed, or 0.
+    std::int32_t RemoveIfUnwritten() noexcept;
+
+    // Writes what is still buffered, so that the file holds every line.
+    void Flush();
+
+    // True while the output's name still leads to the file this writer has
+    // open: no other program has removed it or put another under its name.
+    bool StillNamed() const { return os::NameLeadsTo(name_, file_.Get()); }
+    const std::string& Name() const { return name_; }
 
     // Appends the line followed by CR LF.
     void WriteLine(std::string_view line) { WriteLine(line, {}, {}); }

@@ -1,5 +1,6 @@
 #include "os_fault_injection.h"
 
+#include <map>
 #include <utility>
 
 namespace varnholm::os::fault {
@@ -7,11 +8,13 @@ namespace {
 
 struct FaultPlan {
     long calls = 0;
-    long failAt = 0;
-    std::int32_t errorCode = 0;
+    std::map<long, std::int32_t> failures;  // call number: code
     std::vector<std::string> names;
     long actAt = 0;
     std::function<void()> action;
+    long locks = 0;
+    long failLock = -1;  // 0 for every lock
+    int lockError = 0;
 };
 
 FaultPlan plan;
@@ -29,8 +32,14 @@ void StartCounting()
 void FailCall(long callNumber, std::int32_t errorCode)
 {
     plan = FaultPlan{};
-    plan.failAt = callNumber;
-    plan.errorCode = errorCode;
+    plan.failures[callNumber] = errorCode;
+    counting = true;
+}
+void AlsoFail(long callNumber, std::int32_t errorCode) { plan.failures[callNumber] = errorCode; }
+void FailLocks(long lockNumber, int error)
+{
+    plan.failLock = lockNumber;
+    plan.lockError = error;
     counting = true;
 }
 void ActAt(long callNumber, std::function<void()> action)
@@ -59,7 +68,14 @@ std::int32_t CountedCall(const char* call)
         plan.action();
         counting = true;
     }
-    return plan.calls == plan.failAt ? plan.errorCode : 0;
+    const auto failure = plan.failures.find(plan.calls);
+    return failure == plan.failures.end() ? 0 : failure->second;
+}
+
+int CountedLock()
+{
+    ++plan.locks;
+    return plan.failLock == 0 || plan.locks == plan.failLock ? plan.lockError : 0;
 }
 
 void HandleOpened() { ++liveHandles; }

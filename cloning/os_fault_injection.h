@@ -19,6 +19,16 @@ void StartCounting();
 // releases its handle before it reports the failure.
 void FailCall(long callNumber, std::int32_t errorCode);
 
+// Besides what FailCall set up: call number `callNumber` fails too, with
+// `errorCode`, so that a failure can meet a second one on its way out.
+void AlsoFail(long callNumber, std::int32_t errorCode);
+
+// POSIX only: the file locks the layer takes, counted apart from the calls
+// above, fail with errno `error` without reaching the system: the lock
+// number `lockNumber` (1-based), or every one when it is 0. What another
+// program's lock, or a file system that keeps none, makes of them.
+void FailLocks(long lockNumber, int error);
+
 // Counts calls from zero on; just before call number `callNumber` (1-based)
 // goes ahead, `action` runs, uncounted: what another program does at that
 // moment, such as putting a file or a link under a name.
@@ -40,14 +50,18 @@ long LiveHandles();
 
 extern bool counting;  // between StartCounting or FailCall and Stop
 std::int32_t CountedCall(const char* call);
+int CountedLock();
 
 // For os_file.cpp: the code injected into this call, or 0 to let it through,
 // and the count of open handles. Only the tests' build of the library has
 // the hook; in the programs' build every call goes through.
 #ifdef VARNHOLM_FAULT_HOOKS
 inline std::int32_t Injected(const char* call) { return counting ? CountedCall(call) : 0; }
+// The errno injected into this lock, or 0 to let it through.
+inline int InjectedLockError() { return counting ? CountedLock() : 0; }
 #else
 inline std::int32_t Injected(const char*) { return 0; }
+inline int InjectedLockError() { return 0; }
 #endif
 void HandleOpened();
 void HandleClosed();

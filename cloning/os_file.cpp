@@ -35,10 +35,11 @@ std::int32_t Opened(std::int32_t code)
 std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& file, bool& created)
 {
     created = false;
+    file = kNoFile;
     if (const std::int32_t code = fault::Injected("OpenOutput")) return code;
     if (const std::int32_t code = NameError(name)) return code;
     const std::int32_t code = platform::OpenOutput(name, mode, file, created);
-    if (code == 0 && file != kNoFile) fault::HandleOpened();
+    if (file != kNoFile) fault::HandleOpened();
     return code;
 }
 

@@ -56,9 +56,13 @@ inline constexpr FileHandle kNoFile = -1;
 // How an output is opened.
 enum class OutputMode {
     kOpenOrCreate,  // an existing file as it is, a missing one made
-    kCreateNew,     // only where no file is: an existing one fails with code 80
-    kLookOnly,      // nothing is made: an existing file is opened for reading
-                    // only, after the checks the other modes make before writing
+    kCreateNew,     // only where no entry of that name is: one that stands
+                    // there, whatever it is, fails with code 80 unopened
+    kLookOnly,      // as kOpenOrCreate would, but nothing is made: an existing
+                    // file is opened for reading only, after the checks a
+                    // write open would make, as far as the system tells them
+                    // without one
+    kLookForNew,    // as kCreateNew would, but nothing is made or opened
 };
 
 // Not a Windows code: an output whose name is a link to nothing, which no
@@ -67,10 +71,12 @@ inline constexpr std::int32_t kDanglingLink = 0x20000001;
 
 // Opens an output once, for the whole of its use, and never cuts it: the
 // handle goes to `file`, locked so that others may read the file but not
-// write it, and `created` tells whether this call made the file. In
-// kLookOnly a missing file leaves `file` as kNoFile, once it is known that
-// the file could be made there. A name that is a link to nothing fails with
-// kDanglingLink in every mode.
+// write it, and `created` tells whether this call made the file. In the
+// modes that look only, a missing file leaves `file` as kNoFile, once it is
+// known that the file could be made there. A name that is a link to nothing
+// fails with kDanglingLink in every mode. When a failure comes after this
+// call made the file, `file` holds it all the same, with `created`, for the
+// caller to take away (RemoveCreated).
 std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& file, bool& created);
 
 // Cuts an open output to length 0 (a device has no length to cut).

@@ -11,12 +11,15 @@
 // the program up, and only the kinds of file os_file.h allows get through.
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "os_errno_posix.h"
+#include "os_fault_injection.h"
 #include "os_platform.h"
 
 namespace varnholm::os {
@@ -130,6 +133,24 @@ int OpenRetrying(const std::string& nativeName, int flags)
     return fd;
 }
 
+// Where the file system keeps no locks at all (NFS mounted without its lock
+// manager, where every lock fails with ENOLCK), files go unlocked: refusing
+// would leave the program unusable there, and the identity checks still
+// hold. The errno of a lock, or 0 once it is taken or cannot be had.
+int LockError(int fd, int command, struct flock& lock)
+{
+    for (;;) {
+        int error = fault::InjectedLockError();
+        if (error == 0 && ::fcntl(fd, command, &lock) == 0) return 0;
+        if (error == 0) error = errno;
+        if (error == ENOLCK) {
+            lock.l_type = F_UNLCK;  // nobody can hold one either
+            return 0;
+        }
+        if (error != EINTR) return error;
+    }
+}
+
 std::int32_t LockWholeFile(int fd, short type, const std::string& nativeName)
 {
     struct flock lock {};
@@ -137,28 +158,42 @@ std::int32_t LockWholeFile(int fd, short type, const std::string& nativeName)
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
     lock.l_len = 0;  // to the end, however far the file grows
-    while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EACCES) return win_error::kSharingViolation;
-        return Fail(nativeName);
-    }
-    return 0;
+    const int error = LockError(fd, F_OFD_SETLK, lock);
+    if (error == EAGAIN || error == EACCES) return win_error::kSharingViolation;
+    return posix::WindowsErrorFromErrno(error, nativeName);
 }
 
-// How an open file is held: locked for reading, locked for writing, or only
-// tested for whether a write lock could be had, which takes none.
-enum class Hold { kRead, kWrite, kTestWrite };
-
+// Whether another program holds a lock that a write lock would meet, without
+// taking one.
 std::int32_t TestWriteLock(int fd, const std::string& nativeName)
 {
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    while (::fcntl(fd, F_OFD_GETLK, &lock) != 0) {
-        if (errno != EINTR) return Fail(nativeName);
-    }
+    if (const int error = LockError(fd, F_OFD_GETLK, lock)) return posix::WindowsErrorFromErrno(error, nativeName);
     return lock.l_type == F_UNLCK ? 0 : win_error::kSharingViolation;
 }
+
+// What an open for writing would meet, asked without opening for writing:
+// permissions (and an immutable file), an append-only file, which refuses
+// any write open that does not append, and a lock of another program.
+// A running program's file (ETXTBSY) only a write open can tell.
+std::int32_t TestWritable(int fd, const std::string& nativeName)
+{
+    if (::faccessat(AT_FDCWD, nativeName.c_str(), W_OK, AT_EACCESS) != 0) return Fail(nativeName);
+    struct stat st {};
+    int flags = 0;
+    // Only a file's own flags: on a device this request would reach its driver.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+        (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0) {
+        return win_error::kAccessDenied;
+    }
+    return TestWriteLock(fd, nativeName);
+}
+
+// How an open file is held: locked for reading, locked for writing, or only
+// tested for whether it could be written, which takes no lock.
+enum class Hold { kRead, kWrite, kTestWrite };
 
 std::int32_t HoldFile(int fd, Hold hold, const std::string& nativeName)
 {
@@ -168,19 +203,16 @@ std::int32_t HoldFile(int fd, Hold hold, const std::string& nativeName)
     case Hold::kWrite:
         return LockWholeFile(fd, F_WRLCK, nativeName);
     case Hold::kTestWrite:
-        // What an open for writing would meet, without opening for writing:
-        // a file that may not be written, or that somebody holds.
-        if (::faccessat(AT_FDCWD, nativeName.c_str(), W_OK, AT_EACCESS) != 0) return Fail(nativeName);
-        return TestWriteLock(fd, nativeName);
+        return TestWritable(fd, nativeName);
     }
     return win_error::kInvalidParameter;
 }
 
-// Opens, checks what was opened and holds it, into `file`; on any failure
-// the descriptor is closed again and `file` is left as it was.
-std::int32_t OpenHeld(const std::string& nativeName, int flags, Role role, Hold hold, FileHandle& file)
+// Opens without waiting and checks what was opened, into `opened`, ready
+// for blocking reads and writes; on any failure nothing stays open.
+std::int32_t OpenChecked(const std::string& nativeName, int flags, Role role, int& opened)
 {
-    const int opened = OpenRetrying(nativeName, flags | O_NONBLOCK);
+    opened = OpenRetrying(nativeName, flags | O_NONBLOCK);
     struct stat st {};
     if (opened < 0) {
         // A socket cannot be opened at all; say what it is, not "no device".
@@ -197,10 +229,21 @@ std::int32_t OpenHeld(const std::string& nativeName, int flags, Role role, Hold 
         code = win_error::kAccessDenied;
     } else if (::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK) != 0) {
         code = Fail(nativeName);
-    } else {
-        code = HoldFile(opened, hold, nativeName);
     }
     if (code != 0) {
+        ::close(opened);
+        opened = -1;
+    }
+    return code;
+}
+
+// Opens, checks what was opened and holds it, into `file`; on any failure
+// the descriptor is closed again and `file` is left as it was.
+std::int32_t OpenHeld(const std::string& nativeName, int flags, Role role, Hold hold, FileHandle& file)
+{
+    int opened = -1;
+    if (const std::int32_t code = OpenChecked(nativeName, flags, role, opened)) return code;
+    if (const std::int32_t code = HoldFile(opened, hold, nativeName)) {
         ::close(opened);
         return code;
     }
@@ -224,12 +267,40 @@ std::int32_t DirectoryTakesNewFile(const std::string& nativeName)
     return ::access(directory.c_str(), W_OK | X_OK) == 0 ? 0 : Fail(nativeName);
 }
 
-// An existing output, opened as `mode` wants it; kFileNotFound when there is
-// none.
-std::int32_t OpenExistingOutput(const std::string& nativeName, OutputMode mode, FileHandle& file)
+// What stands under the name, for the modes that make a file only where
+// none is: kFileExists for anything, kDanglingLink for a link to nothing,
+// 0 for nothing at all.
+std::int32_t Standing(const std::string& nativeName)
 {
-    if (mode == OutputMode::kOpenOrCreate) return OpenHeld(nativeName, O_RDWR, Role::kOutput, Hold::kWrite, file);
-    return OpenHeld(nativeName, O_RDONLY, Role::kOutput, Hold::kTestWrite, file);
+    struct stat st {};
+    if (::lstat(nativeName.c_str(), &st) != 0) return errno == ENOENT ? 0 : Fail(nativeName);
+    return IsDanglingLink(nativeName) ? kDanglingLink : win_error::kFileExists;
+}
+
+// Makes the output here and now, or not at all (O_EXCL: even a link to
+// nothing counts as there), and holds it. A file made that cannot be held
+// is handed back in `file` all the same, for the caller to take away.
+std::int32_t MakeNew(const std::string& nativeName, FileHandle& file, bool& created)
+{
+    int made = -1;
+    if (const std::int32_t code = OpenChecked(nativeName, O_RDWR | O_CREAT | O_EXCL, Role::kOutput, made)) {
+        if (code != win_error::kFileExists) return code;
+        // Gone again already: it was there a moment ago all the same.
+        const std::int32_t standing = Standing(nativeName);
+        return standing != 0 ? standing : win_error::kFileExists;
+    }
+    file = made;
+    created = true;
+    return HoldFile(made, Hold::kWrite, nativeName);
+}
+
+// An existing output, opened and held as `hold` says; kFileNotFound when
+// there is none.
+std::int32_t OpenExisting(const std::string& nativeName, int flags, Hold hold, FileHandle& file)
+{
+    const std::int32_t code = OpenHeld(nativeName, flags, Role::kOutput, hold, file);
+    if (code == win_error::kFileNotFound && IsDanglingLink(nativeName)) return kDanglingLink;
+    return code;
 }
 
 }  // namespace
@@ -237,32 +308,29 @@ std::int32_t OpenExistingOutput(const std::string& nativeName, OutputMode mode, 
 std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& file, bool& created)
 {
     const std::string nativeName = NativeName(name);
-    // A new output, the common case, takes one open. An entry that is there
-    // already, or that comes and goes meanwhile, is opened in its turn.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        if (mode != OutputMode::kLookOnly) {
-            // O_EXCL: made here and now, or not at all; even a link to
-            // nothing counts as there.
-            const std::int32_t made =
-                OpenHeld(nativeName, O_RDWR | O_CREAT | O_EXCL, Role::kOutput, Hold::kWrite, file);
-            if (made == 0) created = true;
-            if (made != win_error::kFileExists) return made;
-        }
-        FileHandle existing = kNoFile;
-        const std::int32_t code = OpenExistingOutput(nativeName, mode, existing);
-        if (code == 0 && mode == OutputMode::kCreateNew) {
-            ::close(static_cast<int>(existing));
-            return win_error::kFileExists;
-        }
-        if (code == 0) {
-            file = existing;
-            return 0;
-        }
-        if (code != win_error::kFileNotFound) return code;
-        if (IsDanglingLink(nativeName)) return kDanglingLink;
-        if (mode == OutputMode::kLookOnly) return DirectoryTakesNewFile(nativeName);
+    switch (mode) {
+    case OutputMode::kCreateNew:
+        return MakeNew(nativeName, file, created);
+    case OutputMode::kLookForNew:
+        if (const std::int32_t standing = Standing(nativeName)) return standing;
+        return DirectoryTakesNewFile(nativeName);
+    case OutputMode::kLookOnly: {
+        const std::int32_t code = OpenExisting(nativeName, O_RDONLY, Hold::kTestWrite, file);
+        return code == win_error::kFileNotFound ? DirectoryTakesNewFile(nativeName) : code;
     }
-    return win_error::kFileExists;
+    case OutputMode::kOpenOrCreate:
+        // A new output, the common case, takes one open; an entry that is
+        // there already is opened in its turn. One that keeps coming and
+        // going between the two wins in the end.
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const std::int32_t made = MakeNew(nativeName, file, created);
+            if (made != win_error::kFileExists) return made;
+            const std::int32_t code = OpenExisting(nativeName, O_RDWR, Hold::kWrite, file);
+            if (code != win_error::kFileNotFound) return code;
+        }
+        return win_error::kFileExists;
+    }
+    return win_error::kInvalidParameter;
 }
 
 std::int32_t Cut(FileHandle file)

@@ -33,6 +33,9 @@ void CopyWithNameInserted(LineReader& reader, LineWriter& writer, const std::str
     const MarkerSearch search(markers);
     std::string storage;  // for lines longer than the reader's window
     while (!reader.AtEnd()) WriteWithNameInserted(writer, reader.ReadLineView(storage), projectName, search);
+    // Success may be told only of a file that is there, with every line.
+    writer.Flush();
+    plan::ConfirmStillNamed(writer);
     writer.Close();
 }
 
@@ -45,14 +48,11 @@ void RunPhases(std::span<const plan::Phase> phases, const std::string& projectNa
     const std::span<LineReader> openTemplates(templates.data(), phases.size());
     const std::span<LineWriter> openOutputs(outputs.data(), phases.size());
     plan::OpenFiles(phases, existing, plan::Purpose::kRun, openTemplates, openOutputs);
-    try {
+    plan::RemovingUnwrittenOnFailure(openOutputs, [&] {
         for (std::size_t i = 0; i < phases.size(); ++i) {
             CopyWithNameInserted(templates[i], outputs[i], projectName, phases[i].markers);
         }
-    } catch (...) {
-        plan::RemoveUnwritten(openOutputs);
-        throw;
-    }
+    });
     for (LineReader& reader : openTemplates) reader.Close();
 }
 

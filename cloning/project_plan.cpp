@@ -15,8 +15,10 @@ bool OneFile(const std::string& first, const std::string& second)
 
 os::OutputMode ModeFor(Existing existing, Purpose purpose)
 {
-    if (purpose == Purpose::kPreview) return os::OutputMode::kLookOnly;
-    return existing == Existing::kKeep ? os::OutputMode::kCreateNew : os::OutputMode::kOpenOrCreate;
+    if (existing == Existing::kKeep) {
+        return purpose == Purpose::kPreview ? os::OutputMode::kLookForNew : os::OutputMode::kCreateNew;
+    }
+    return purpose == Purpose::kPreview ? os::OutputMode::kLookOnly : os::OutputMode::kOpenOrCreate;
 }
 
 // Refuses phases[i]'s output when it turns out to be a file this run has
@@ -55,7 +57,9 @@ void OpenOutput(std::span<const Phase> phases, std::size_t i, Existing existing,
         }
         throw;
     }
-    if (purpose == Purpose::kPreview && existing == Existing::kKeep && output.IsOpen()) throw EOutputExists(name);
+    // In a run this cannot fire, as the file is held already and refuses the
+    // open above (a sharing violation); a preview opens nothing for writing,
+    // and this is where it finds a template or the other output.
     RefuseFilesOpenAlready(phases, i, templates, outputs,
                            [&](os::FileHandle file) { return os::SameOpenFile(output.Handle(), file); });
 }
@@ -104,17 +108,27 @@ void OpenFiles(std::span<const Phase> phases, Existing existing, Purpose purpose
     // Templates first: one that is missing or cannot be read stops the run
     // before any output is even looked at.
     for (std::size_t i = 0; i < phases.size(); ++i) templates[i].Open(phases[i].templateName);
-    try {
+    RemovingUnwrittenOnFailure(outputs, [&] {
         for (std::size_t i = 0; i < phases.size(); ++i) OpenOutput(phases, i, existing, purpose, templates, outputs);
-    } catch (...) {
-        RemoveUnwritten(outputs);
-        throw;
+    });
+}
+
+void RemoveUnwritten(std::span<LineWriter> outputs, Exception* failure) noexcept
+{
+    for (LineWriter& output : outputs) {
+        const std::int32_t code = output.RemoveIfUnwritten();
+        // A file the user never asked for stays behind: the user must hear
+        // of it, or would not know to take it away.
+        if (code != 0 && failure != nullptr) {
+            failure->AddSentence(output.Name() +
+                                 ", which this run made, could not be taken away again: " + InOutErrorMessage(code));
+        }
     }
 }
 
-void RemoveUnwritten(std::span<LineWriter> outputs) noexcept
+void ConfirmStillNamed(const LineWriter& output)
 {
-    for (LineWriter& output : outputs) output.RemoveIfUnwritten();
+    if (!output.StillNamed()) throw EOutputReplaced(output.Name());
 }
 
 }  // namespace varnholm::plan

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "in_out_error.h"
 #include "line_files.h"
 #include "project_rules.h"
 
@@ -45,7 +46,27 @@ void OpenFiles(std::span<const Phase> phases, Existing existing, Purpose purpose
 
 // Takes away every output that was made by this run and not yet cut, and
 // closes it: the state of the disk when a run stops before those outputs'
-// phases.
-void RemoveUnwritten(std::span<LineWriter> outputs) noexcept;
+// phases. An output that cannot be taken away is told in `failure`'s
+// message, the failure that stopped the run.
+void RemoveUnwritten(std::span<LineWriter> outputs, Exception* failure) noexcept;
+
+// Runs `body`; when it throws, takes the unwritten outputs away first.
+template <typename Body>
+void RemovingUnwrittenOnFailure(std::span<LineWriter> outputs, Body body)
+{
+    try {
+        body();
+    } catch (Exception& e) {
+        RemoveUnwritten(outputs, &e);
+        throw;
+    } catch (...) {
+        RemoveUnwritten(outputs, nullptr);
+        throw;
+    }
+}
+
+// Throws EOutputReplaced when the output's name no longer leads to the file
+// written through it; called before the output is closed.
+void ConfirmStillNamed(const LineWriter& output);
 
 }  // namespace varnholm::plan

@@ -88,15 +88,20 @@ TEST_F(LineWriterTest, EachModeOpensWhatStandsThereOrMakesAFile)
         {OutputMode::kOpenOrCreate, Stands::kDirectory, 5, false, false, "(directory)"},
         {OutputMode::kCreateNew, Stands::kNothing, 0, true, true, ""},
         {OutputMode::kCreateNew, Stands::kFile, 80, false, false, "kept"},
-        {OutputMode::kCreateNew, Stands::kDirectory, 5, false, false, "(directory)"},
+        // Whatever stands there is there: nothing more is asked of it.
+        {OutputMode::kCreateNew, Stands::kDirectory, 80, false, false, "(directory)"},
         {OutputMode::kLookOnly, Stands::kNothing, 0, false, false, std::nullopt},
         {OutputMode::kLookOnly, Stands::kFile, 0, true, false, "kept"},
         {OutputMode::kLookOnly, Stands::kDirectory, 5, false, false, "(directory)"},
+        {OutputMode::kLookForNew, Stands::kNothing, 0, false, false, std::nullopt},
+        {OutputMode::kLookForNew, Stands::kFile, 80, false, false, "kept"},
+        {OutputMode::kLookForNew, Stands::kDirectory, 80, false, false, "(directory)"},
 #ifndef _WIN32
         // Symbolic links need privileges on Windows.
         {OutputMode::kOpenOrCreate, Stands::kDanglingLink, os::kDanglingLink, false, false, std::nullopt},
         {OutputMode::kCreateNew, Stands::kDanglingLink, os::kDanglingLink, false, false, std::nullopt},
         {OutputMode::kLookOnly, Stands::kDanglingLink, os::kDanglingLink, false, false, std::nullopt},
+        {OutputMode::kLookForNew, Stands::kDanglingLink, os::kDanglingLink, false, false, std::nullopt},
 #endif
     };
     for (const auto& c : cases) {

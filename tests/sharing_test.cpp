@@ -11,6 +11,20 @@ namespace {
 
 class SharingTest : public test::InScratchDirectory {};
 
+// The modes that make a file only where none is do not ask who holds the
+// file that stands there: it is there, and is kept.
+void ExpectStandingThere(LineWriter& writer)
+{
+    for (const os::OutputMode mode : {os::OutputMode::kCreateNew, os::OutputMode::kLookForNew}) {
+        try {
+            writer.Open("held.txt", mode);
+            ADD_FAILURE() << "a file of that name was opened or made";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.ErrorCode(), os::win_error::kFileExists);
+        }
+    }
+}
+
 template <typename Operation>
 void ExpectSharingViolation(const char* what, Operation operation)
 {
@@ -35,10 +49,10 @@ TEST_F(SharingTest, AnOpenReaderLetsOthersReadButNotWrite)
     secondReader.Close();
 
     LineWriter writer;
-    for (const os::OutputMode mode :
-         {os::OutputMode::kOpenOrCreate, os::OutputMode::kCreateNew, os::OutputMode::kLookOnly}) {
+    for (const os::OutputMode mode : {os::OutputMode::kOpenOrCreate, os::OutputMode::kLookOnly}) {
         ExpectSharingViolation("open as an output", [&] { writer.Open("held.txt", mode); });
     }
+    ExpectStandingThere(writer);
     EXPECT_EQ(test::ReadBytes("held.txt"), "held\r\n");
     holder.Close();
 }
@@ -52,10 +66,10 @@ TEST_F(SharingTest, AnOpenWriterLetsNobodyElseOpenTheFile)
     LineReader reader;
     LineWriter writer;
     ExpectSharingViolation("read", [&] { reader.Open("held.txt"); });
-    for (const os::OutputMode mode :
-         {os::OutputMode::kOpenOrCreate, os::OutputMode::kCreateNew, os::OutputMode::kLookOnly}) {
+    for (const os::OutputMode mode : {os::OutputMode::kOpenOrCreate, os::OutputMode::kLookOnly}) {
         ExpectSharingViolation("open as an output", [&] { writer.Open("held.txt", mode); });
     }
+    ExpectStandingThere(writer);
     holder.Close();
     EXPECT_EQ(test::ReadBytes("held.txt"), "held\r\n");
 }
