@@ -3,14 +3,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "in_out_error.h"
@@ -58,6 +57,24 @@ bool StandardOutputWritten()
     return std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
 
+// An extra argument that stands before any "--" and starts with "-" is an
+// option this program does not know, and is named as one, as GNU tools do;
+// the others are arguments too many.
+void RefuseExtras(std::vector<std::string> extras, int argc, char** argv)
+{
+    // The parser keeps the "--" that ends the options among them.
+    const auto dashes = std::find(extras.begin(), extras.end(), "--");
+    if (dashes != extras.end()) extras.erase(dashes);
+    if (extras.empty()) return;
+    for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.size() > 1 && arg[0] == '-' && std::find(extras.begin(), extras.end(), arg) != extras.end()) {
+            throw CLI::ExtrasError("unknown option '" + std::string(arg) + "'", CLI::ExitCodes::ExtrasError);
+        }
+    }
+    throw CLI::ExtrasError(extras);
+}
+
 int Main(int argc, char** argv)
 {
     CLI::App app{
@@ -72,8 +89,7 @@ int Main(int argc, char** argv)
         ->check([](const std::string& dir) { return dir.empty() ? std::string("DIR is empty") : std::string(); });
     app.add_option("PROJECT-NAME", projectName,
                    "Name inserted into the file names and lines, used exactly as given "
-                   "(may be empty; put -- before a name that starts with -)")
-        ->required();
+                   "(may be empty; put -- before a name that starts with -)");
     bool dryRun = false;
     bool noClobber = false;
     // No short forms: -n means opposite things to cp and to rsync.
@@ -89,8 +105,13 @@ int Main(int argc, char** argv)
         "Exit status: 0 on success, 1 when a file operation fails or --no-clobber finds an output, "
         "2 on a usage error. A --dry-run that would fail fails the same way, touching nothing.");
 
+    // Arguments nothing takes are gathered and told of below, an unknown
+    // option by its name, before a missing project name is.
+    app.allow_extras();
     try {
         app.parse(argc, argv);
+        RefuseExtras(app.remaining(), argc, argv);
+        if (app.get_option("PROJECT-NAME")->count() == 0) throw CLI::RequiredError("PROJECT-NAME");
     } catch (const CLI::ParseError& e) {
         // Help and version print and succeed, once they are written.
         if (e.get_exit_code() == 0) {
@@ -104,11 +125,9 @@ int Main(int argc, char** argv)
     }
 
     if (!directory.empty()) {
-        std::error_code error;
-        // The same separators as in project names.
-        std::filesystem::current_path(varnholm::os::NativeName(directory), error);
-        if (error) {
-            PrintError(directory, error.message());
+        // In the words of every other failure, on every system.
+        if (const std::int32_t code = varnholm::os::ChangeDirectory(directory)) {
+            PrintError(directory, varnholm::InOutErrorMessage(code));
             return kExitFailure;
         }
     }

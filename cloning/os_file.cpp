@@ -150,6 +150,12 @@ bool SameEntry(const std::string& first, const std::string& second)
 
 std::string NativeName(const std::string& name) { return platform::NativeName(name); }
 
+std::int32_t ChangeDirectory(const std::string& name)
+{
+    if (HasNul(name)) return win_error::kInvalidName;
+    return platform::ChangeDirectory(name);
+}
+
 std::string DeviceName(const std::string& name) { return HasNul(name) ? std::string() : platform::DeviceName(name); }
 
 }  // namespace varnholm::os

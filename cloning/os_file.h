@@ -122,6 +122,10 @@ bool SameEntry(const std::string& first, const std::string& second);
 // devices are never opened by SameFile either, so looking never reaches one.
 std::string DeviceName(const std::string& name);
 
+// Makes `name` the working directory: 0, or the code of the failure, as
+// for a file (a file in place of the directory is an invalid file name).
+std::int32_t ChangeDirectory(const std::string& name);
+
 // The name as this system spells it: on POSIX every backslash becomes a
 // slash, so that names and directories take the same separators everywhere.
 std::string NativeName(const std::string& name);

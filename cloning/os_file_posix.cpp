@@ -428,6 +428,12 @@ bool SameName(const std::string& first, const std::string& second) { return firs
 std::int32_t NameError(const std::string&) { return 0; }
 std::string DeviceName(const std::string&) { return {}; }
 
+std::int32_t ChangeDirectory(const std::string& name)
+{
+    const std::string nativeName = NativeName(name);
+    return ::chdir(nativeName.c_str()) == 0 ? 0 : Fail(nativeName);
+}
+
 std::string NativeName(const std::string& name)
 {
     std::string native = name;

@@ -235,6 +235,15 @@ std::string DeviceName(const std::string& name)
     return narrow;
 }
 
+std::int32_t ChangeDirectory(const std::string& name)
+{
+    if (::SetCurrentDirectoryW(FromCodePage(name).c_str())) return 0;
+    // A file where the directory should be: the path leads to no directory,
+    // as the POSIX side says it too.
+    const std::int32_t code = LastError();
+    return code == ERROR_DIRECTORY ? win_error::kPathNotFound : code;
+}
+
 // Both separators are separators already.
 std::string NativeName(const std::string& name) { return name; }
 

@@ -25,5 +25,6 @@ std::string NativeName(const std::string& name);
 // of its own (123 for a stream of a file on Windows).
 std::int32_t NameError(const std::string& name);
 std::string DeviceName(const std::string& name);
+std::int32_t ChangeDirectory(const std::string& name);
 
 }  // namespace varnholm::os::platform

@@ -179,6 +179,33 @@ TEST_F(CliTest, WorksInTheDirectoryGivenWithC)
     }
 }
 
+// A folder that is not there, or is a file, is told in the words of every
+// other failure, the same on every system, and nothing is made anywhere.
+TEST_F(CliTest, AFolderGivenWithCThatIsNoneIsToldInTheProgramsWords)
+{
+    PutTemplates();
+    test::WriteBytes("a-file", "");
+    const struct {
+        std::string directory, message;
+    } cases[] = {
+        {"missing", "File not found"},
+        {"missing/deeper", "Invalid filename"},
+        {"a-file", "Invalid filename"},
+    };
+    for (const auto& c : cases) {
+        for (const bool preview : {false, true}) {
+            const std::map<std::string, std::string> before = Snapshot();
+            std::vector<std::string> args = {"-C", c.directory, "Motor"};
+            if (preview) args.insert(args.begin(), "--dry-run");
+            const Outcome outcome = RunCli(args);
+            EXPECT_EQ(outcome.exitCode, 1) << c.directory;
+            EXPECT_EQ(outcome.out, "") << c.directory;
+            EXPECT_EQ(outcome.err, "varnholm-cli: " + c.directory + ": " + c.message + "\n");
+            EXPECT_EQ(Snapshot(), before) << c.directory;
+        }
+    }
+}
+
 // A folder path past Windows' old limit of 260 characters is neither cut nor
 // refused by the program itself: with -C, and as a name's folder part.
 TEST_F(CliTest, FoldersDeeperThan260CharactersWork)
@@ -269,11 +296,15 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndTouchNothing)
     } cases[] = {
         {{}, "PROJECT-NAME is required"},
         {{"one", "two"}, "The following argument was not expected: two"},
-        {{"--no-such-option", "Motor"}, "The following argument was not expected: --no-such-option"},
-        {{"-dash"}, "PROJECT-NAME is required"},
+        // An option is named as one, before anything else is missed.
+        {{"--no-such-option", "Motor"}, "unknown option '--no-such-option'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"--dry-run", "-x", "Motor"}, "unknown option '-x'"},
+        {{"-dash"}, "unknown option '-dash'"},
+        {{"--", "-dash", "-more"}, "The following argument was not expected: -more"},
         {{"-C"}, "--directory: 1 required DIR missing"},
         {{"-C", "", "Motor"}, ""},  // an empty directory is a slip, not "here"
-        {{"--no-such-option\x1b[2J", "Motor"}, "The following argument was not expected: --no-such-option\\x1b[2J"},
+        {{"--no-such-option\x1b[2J", "Motor"}, "unknown option '--no-such-option\\x1b[2J'"},
     };
     for (const auto& c : cases) {
         const std::string where = c.args.empty() ? "(no arguments)" : c.args[0];

@@ -1,14 +1,20 @@
-// What another program can do to the outputs while a run or a preview is
-// under way, reproduced at an exact moment: just before a chosen call of the
-// file layer. A run writes each output through the one handle it opened and
-// checked, so nothing done to the names meanwhile can make it write into
-// another file, or report success over a lost one.
+// What another program, or the system itself, does while a run or a preview
+// is under way, reproduced at an exact moment through the file layer's test
+// hook: a file or a link put under an output's name, an output removed or
+// replaced while it is written, a lock refused, a file system that keeps no
+// locks, a removal that fails. Each row names the moment and checks the
+// message (or success), the folder afterwards, and that no handle leaks: a
+// run writes each output through the one handle it opened and checked, never
+// writes into another file, never reports success over a lost one, and
+// leaves behind no file it made, or names it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -241,6 +247,131 @@ TEST_F(RaceTest, NothingDoneToTheNamesMeanwhileIsWrittenThroughOrReportedAsSucce
         os::fault::Stop();
         EXPECT_EQ(Folder(), c.after) << c.what;
         EXPECT_EQ(test::OpenHandleCount(), handlesBefore) << c.what;
+    }
+}
+
+// Failures the system answers with, for a run and for a preview of it. Each
+// row sets up the folder and the failures, runs the command, and compares
+// the message and the folder; the preview must agree with the run wherever
+// it can know the answer without writing.
+TEST_F(RaceTest, WhatTheSystemAnswersIsToldAndLeavesNoFileBehind)
+{
+    using Files = std::map<std::string, std::string>;
+    const Files templates = {{"ProgA.eww", kWorkspace}, {"ProgA.ewp", kProject}};
+    const auto with = [&](Files more) {
+        more.insert(templates.begin(), templates.end());
+        return more;
+    };
+    const Files written = with({{"Motor.eww", kWorkspaceOut}, {"Motor.ewp", kProjectOut}});
+    // Where a run left alone opens the project output.
+    for (const auto& [name, bytes] : templates) test::WriteBytes(name, bytes);
+    os::fault::StartCounting();
+    ASSERT_EQ(Outcome(false, Existing::kReplace), "");
+    const std::vector<std::string> names = os::fault::CallNames();
+    os::fault::Stop();
+    const auto second = std::find(std::find(names.begin(), names.end(), "OpenOutput") + 1, names.end(), "OpenOutput");
+    ASSERT_NE(second, names.end());
+    const long projectOpen = second - names.begin() + 1;
+    const std::string removalFailed =
+        ". Motor.eww, which this run made, could not be taken away again: "
+        "File access denied";
+    // Another LineWriter holds Motor.eww for the whole of the row, as
+    // another run of Varnholm would.
+    std::optional<LineWriter> holder;
+    const struct {
+        const char* what;
+        Existing existing;
+        Files before;  // besides the templates
+        std::function<void(bool preview)> fail;
+        std::string run, preview;  // messages, "" for success
+        Files afterRun;
+    } cases[] = {
+#ifndef _WIN32
+        // Locks 1 and 2 are the templates', 3 the workspace output's.
+        {"another program locks the workspace output between its making and its lock",
+         Existing::kReplace,
+         {},
+         [](bool) { os::fault::FailLocks(3, EAGAIN); },
+         "I/O error 32",
+         "",
+         templates},
+        {"the same, and the made file cannot be taken away",
+         Existing::kReplace,
+         {},
+         [&](bool preview) {
+             if (preview) return;
+             // The workspace output's open fails: its removal comes next,
+             // where the project output's open would have come.
+             os::fault::FailCall(projectOpen, 5);
+             os::fault::FailLocks(3, EAGAIN);
+         },
+         "I/O error 32" + removalFailed,
+         "",
+         with({{"Motor.eww", ""}})},
+        {"a file system that keeps no locks (NFS without its lock manager)",
+         Existing::kReplace,
+         {},
+         [](bool) { os::fault::FailLocks(0, ENOLCK); },
+         "",
+         "",
+         written},
+        {"a file system that keeps no locks, with outputs there",
+         Existing::kReplace,
+         {{"Motor.eww", "the user's"}, {"Motor.ewp", "the user's"}},
+         [](bool) { os::fault::FailLocks(0, ENOLCK); },
+         "",
+         "",
+         written},
+#endif
+        {"the project output fails to open and the made workspace output cannot be taken away",
+         Existing::kReplace,
+         {},
+         [&](bool preview) {
+             if (preview) return;
+             os::fault::FailCall(projectOpen, 32);
+             os::fault::AlsoFail(projectOpen + 1, 5);
+         },
+         "I/O error 32" + removalFailed,
+         "",
+         with({{"Motor.eww", ""}})},
+        {"--no-clobber: a directory stands under the workspace output's name",
+         Existing::kKeep,
+         {{"Motor.eww", "(directory)"}},
+         [](bool) {},
+         "The output file Motor.eww exists already and is kept as it is",
+         "The output file Motor.eww exists already and is kept as it is",
+         with({{"Motor.eww", "(directory)"}})},
+        {"--no-clobber: another program holds the workspace output",
+         Existing::kKeep,
+         {{"Motor.eww", "the user's"}},
+         [&](bool) {
+             holder.emplace();
+             holder->Open("Motor.eww");
+         },
+         "The output file Motor.eww exists already and is kept as it is",
+         "The output file Motor.eww exists already and is kept as it is",
+         with({{"Motor.eww", "the user's"}})},
+    };
+    for (const auto& c : cases) {
+        for (const bool preview : {false, true}) {
+            const std::string what = std::string(c.what) + (preview ? " (preview)" : " (run)");
+            for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+            Files before = with(c.before);
+            for (const auto& [name, bytes] : before) {
+                if (bytes == "(directory)") {
+                    fs::create_directory(name);
+                } else {
+                    test::WriteBytes(name, bytes);
+                }
+            }
+            const int handlesBefore = test::OpenHandleCount();
+            c.fail(preview);
+            EXPECT_EQ(Outcome(preview, c.existing), preview ? c.preview : c.run) << what;
+            os::fault::Stop();
+            holder.reset();
+            EXPECT_EQ(Folder(), preview ? before : c.afterRun) << what;
+            EXPECT_EQ(test::OpenHandleCount(), handlesBefore) << what;
+        }
     }
 }
 
