@@ -107,10 +107,9 @@ std::filesystem::path FinalEntry(std::filesystem::path path)
     namespace fs = std::filesystem;
     // As many links as the system itself follows before it gives up.
     for (int hop = 0; hop < 40; ++hop) {
-        std::error_code error;
-        if (!fs::is_symlink(path, error)) return path;
-        const fs::path target = fs::read_symlink(path, error);
-        if (error) return path;
+        const std::optional<std::string> link = platform::LinkTarget(path.string());
+        if (!link) return path;
+        const fs::path target(*link);
         path = target.is_absolute() ? target : path.parent_path() / target;
     }
     return path;
@@ -155,6 +154,8 @@ std::int32_t ChangeDirectory(const std::string& name)
     if (HasNul(name)) return win_error::kInvalidName;
     return platform::ChangeDirectory(name);
 }
+
+bool IsLinkToNothing(const std::string& name) { return MayBeLookedAt(name) && platform::IsLinkToNothing(name); }
 
 std::string DeviceName(const std::string& name) { return HasNul(name) ? std::string() : platform::DeviceName(name); }
 

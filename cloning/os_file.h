@@ -116,6 +116,10 @@ bool SameFile(const std::string& first, const std::string& second);
 // this system compares names (regardless of letter case on Windows).
 bool SameEntry(const std::string& first, const std::string& second);
 
+// True when the name is a link whose target is not there. Never fails: a
+// name that cannot be looked up is no such link.
+bool IsLinkToNothing(const std::string& name);
+
 // The device this system opens in place of a file of that name, such as
 // "NUL" for nul.x.eww on Windows, or empty when the name is a file's. Always
 // empty on POSIX, where a device is a file in /dev. The names that open

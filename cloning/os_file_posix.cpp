@@ -428,6 +428,22 @@ bool SameName(const std::string& first, const std::string& second) { return firs
 std::int32_t NameError(const std::string&) { return 0; }
 std::string DeviceName(const std::string&) { return {}; }
 
+bool IsLinkToNothing(const std::string& name) { return IsDanglingLink(NativeName(name)); }
+
+std::optional<std::string> LinkTarget(const std::string& nativeName)
+{
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t got = ::readlink(nativeName.c_str(), target.data(), target.size());
+        if (got < 0) return std::nullopt;
+        if (static_cast<std::size_t>(got) < target.size()) {
+            target.resize(static_cast<std::size_t>(got));
+            return target;
+        }
+        target.resize(target.size() * 2);  // perhaps cut short: again with more room
+    }
+}
+
 std::int32_t ChangeDirectory(const std::string& name)
 {
     const std::string nativeName = NativeName(name);

@@ -7,7 +7,14 @@
 
 #include <windows.h>
 
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <winioctl.h>
+
+#include <cstring>
+
 #include "code_page.h"
+#include "in_out_error.h"
 #include "os_platform.h"
 #include "windows_names.h"
 
@@ -78,13 +85,47 @@ std::string ParentDirectory(const std::string& name)
     return separator == std::string::npos ? std::string(".") : name.substr(0, separator + 1);
 }
 
-// Whether a file of that name could be made: its directory is there, and is
-// a directory on a disk. Looked at the same way by a run and by a preview, so
-// that both fail alike. "File not found" is kept for the templates: a
-// directory that is missing is an invalid file name.
-std::int32_t DirectoryTakesNewFile(const std::string& name)
+// Whether this user may have `access` to the object open on `handle`, as its
+// security descriptor says: the system's own answer, asked without opening
+// anything for that access. The handle needs READ_CONTROL.
+std::int32_t AccessAllowed(HANDLE handle, DWORD access)
 {
-    const ScopedHandle directory(OpenToLookAt(ParentDirectory(name)));
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD got = ::GetSecurityInfo(
+        handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+        nullptr, nullptr, nullptr, nullptr, &descriptor);
+    if (got != ERROR_SUCCESS) return static_cast<std::int32_t>(got);
+    std::int32_t code = 0;
+    HANDLE process = nullptr;
+    HANDLE token = nullptr;
+    GENERIC_MAPPING mapping = {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+    PRIVILEGE_SET privileges{};
+    DWORD privilegesSize = sizeof privileges;
+    DWORD granted = 0;
+    BOOL allowed = FALSE;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process) ||
+        !::DuplicateToken(process, SecurityImpersonation, &token) ||
+        !::AccessCheck(descriptor, token, access, &mapping, &privileges, &privilegesSize, &granted, &allowed)) {
+        code = LastError();
+    } else if (!allowed) {
+        code = win_error::kAccessDenied;
+    }
+    if (token != nullptr) ::CloseHandle(token);
+    if (process != nullptr) ::CloseHandle(process);
+    ::LocalFree(descriptor);
+    return code;
+}
+
+// Whether a file of that name could be made: its directory is there, and is
+// a directory on a disk; for a preview also whether this user may add a
+// file to it, which a run learns by making the file. "File not found" is
+// kept for the templates: a directory that is missing is an invalid file
+// name.
+std::int32_t DirectoryTakesNewFile(const std::string& name, bool askAccess)
+{
+    const ScopedHandle directory(::CreateFileW(FromCodePage(ParentDirectory(name)).c_str(), READ_CONTROL,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (directory.Get() == INVALID_HANDLE_VALUE) {
         const std::int32_t code = LastError();
         return code == win_error::kFileNotFound ? win_error::kPathNotFound : code;
@@ -92,48 +133,117 @@ std::int32_t DirectoryTakesNewFile(const std::string& name)
     BY_HANDLE_FILE_INFORMATION info{};
     if (!IsDiskFile(directory.Get())) return win_error::kAccessDenied;
     if (!::GetFileInformationByHandle(directory.Get(), &info)) return LastError();
-    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : win_error::kPathNotFound;
+    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return win_error::kPathNotFound;
+    return askAccess ? AccessAllowed(directory.Get(), FILE_ADD_FILE) : 0;
 }
 
-// A link (a reparse point) whose target is not there: opening it would make
-// a file somewhere the user never named.
-bool IsDanglingLink(const std::string& name)
+// True when the folder lists the name, yet it opens to no file: how Wine,
+// which shows no reparse point, shows a Unix link to nothing. Its search
+// for that exact name ends with "no more files", where a name that is not
+// there at all is "file not found".
+bool ListedButLeadsNowhere(const std::string& name)
 {
+    // These would be wildcards of the search; no file name holds them.
+    if (name.find_first_of("*?<>\"") != std::string::npos) return false;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(FromCodePage(name).c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        ::FindClose(search);
+        return false;
+    }
+    return ::GetLastError() == ERROR_NO_MORE_FILES;
+}
+
+// What stands under the name: nothing (0), a file or a directory on a disk
+// (kFileExists), a link whose target is not there (kDanglingLink), anything
+// else (kAccessDenied: no output is ever a device), or the code of a failure
+// to tell. Looked at with no access, which nobody's share mode refuses.
+std::int32_t Standing(const std::string& name)
+{
+    const ScopedHandle standing(OpenToLookAt(name));
+    if (standing.Get() != INVALID_HANDLE_VALUE) {
+        return IsDiskFile(standing.Get()) ? win_error::kFileExists : win_error::kAccessDenied;
+    }
+    const std::int32_t code = LastError();
+    if (code != win_error::kFileNotFound && code != win_error::kPathNotFound) return code;
+    // Windows shows a link whose target is missing as a reparse point.
     const DWORD attributes = ::GetFileAttributesW(FromCodePage(name).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? kDanglingLink : win_error::kFileExists;
+    }
+    return ListedButLeadsNowhere(name) ? kDanglingLink : 0;
+}
+
+// What a run's open for writing would meet, asked without one: a read-only
+// file, or one this user may not write. Another program that writes the
+// file the preview's own open meets already (a sharing violation).
+std::int32_t WritableWithoutWriting(HANDLE file)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file, &info)) return LastError();
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return win_error::kAccessDenied;
+    return AccessAllowed(file, FILE_GENERIC_WRITE);
+}
+
+// A missing output, looked at as `mode` says: a link to nothing is refused,
+// and a file could be made in its directory.
+std::int32_t MissingOutput(const std::string& name, bool askAccess)
+{
+    const std::int32_t standing = Standing(name);
+    if (standing == kDanglingLink) return kDanglingLink;
+    return DirectoryTakesNewFile(name, askAccess);
+}
+
+// Makes the output where nothing stands. DELETE: a file made here can be
+// taken away again through its own handle, whatever its name has come to
+// lead to meanwhile.
+std::int32_t MakeNew(const std::string& name, FileHandle& file, bool& created)
+{
+    const std::int32_t made = OpenShared(name, GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW, file);
+    if (made == 0) created = true;
+    return made == win_error::kFileNotFound ? win_error::kPathNotFound : made;
 }
 
 }  // namespace
 
 std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& file, bool& created)
 {
-    // A file that appears between looking and making is opened in its turn;
-    // one that keeps coming and going wins in the end.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        // A preview opens for writing too, which Windows neither records nor
-        // announces: the same share modes and attributes refuse it as a run.
-        FileHandle existing = kNoFile;
-        const std::int32_t code = OpenShared(name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, existing);
-        if (code == 0 && mode == OutputMode::kCreateNew) {
-            ::CloseHandle(AsHandle(existing));
-            return win_error::kFileExists;
-        }
-        if (code == 0) {
-            file = existing;
-            return 0;
-        }
-        if (code != win_error::kFileNotFound) return code;
-        if (IsDanglingLink(name)) return kDanglingLink;
-        if (const std::int32_t directory = DirectoryTakesNewFile(name)) return directory;
-        if (mode == OutputMode::kLookOnly) return 0;
-        // DELETE: a file made here can be taken away again through its own
-        // handle, whatever its name has come to lead to meanwhile.
-        const std::int32_t made = OpenShared(name, GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW, file);
-        if (made == 0) created = true;
-        if (made == win_error::kFileNotFound) return win_error::kPathNotFound;
-        if (made != win_error::kFileExists || mode == OutputMode::kCreateNew) return made;
+    switch (mode) {
+    case OutputMode::kCreateNew:
+    case OutputMode::kLookForNew: {
+        // Whatever stands there is kept, and asked nothing more; a link to
+        // nothing is never made through, as that would make its target.
+        if (const std::int32_t standing = Standing(name)) return standing;
+        const bool preview = mode == OutputMode::kLookForNew;
+        if (const std::int32_t directory = DirectoryTakesNewFile(name, preview)) return directory;
+        return preview ? 0 : MakeNew(name, file, created);
     }
-    return win_error::kFileExists;
+    case OutputMode::kLookOnly: {
+        // Opened for reading only: a file watcher sees nothing written.
+        FileHandle existing = kNoFile;
+        const std::int32_t code = OpenShared(name, GENERIC_READ, OPEN_EXISTING, existing);
+        if (code == win_error::kFileNotFound) return MissingOutput(name, true);
+        if (code != 0) return code;
+        if (const std::int32_t writable = WritableWithoutWriting(AsHandle(existing))) {
+            ::CloseHandle(AsHandle(existing));
+            return writable;
+        }
+        file = existing;
+        return 0;
+    }
+    case OutputMode::kOpenOrCreate:
+        // A file that appears between looking and making is opened in its
+        // turn; one that keeps coming and going wins in the end.
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const std::int32_t code = OpenShared(name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, file);
+            if (code != win_error::kFileNotFound) return code;
+            if (const std::int32_t missing = MissingOutput(name, false)) return missing;
+            const std::int32_t made = MakeNew(name, file, created);
+            if (made != win_error::kFileExists) return made;
+        }
+        return win_error::kFileExists;
+    }
+    return win_error::kInvalidParameter;
 }
 
 std::int32_t Cut(FileHandle file)
@@ -242,6 +352,62 @@ std::int32_t ChangeDirectory(const std::string& name)
     // as the POSIX side says it too.
     const std::int32_t code = LastError();
     return code == ERROR_DIRECTORY ? win_error::kPathNotFound : code;
+}
+
+bool IsLinkToNothing(const std::string& name) { return Standing(name) == kDanglingLink; }
+
+namespace {
+
+// A reparse point's data as the system hands it out, for the two kinds that
+// lead to another name: a symbolic link and a junction (mount point).
+struct ReparseData {
+    ULONG tag;
+    USHORT dataLength;
+    USHORT reserved;
+    USHORT substituteOffset;
+    USHORT substituteLength;
+    USHORT printOffset;
+    USHORT printLength;
+    // A symbolic link has flags here, then its names; a junction its names.
+};
+
+}  // namespace
+
+std::optional<std::string> LinkTarget(const std::string& nativeName)
+{
+    // The link itself, not where it leads; no access is needed to read it.
+    const ScopedHandle link(
+        ::CreateFileW(FromCodePage(nativeName).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (link.Get() == INVALID_HANDLE_VALUE) return std::nullopt;
+    alignas(ULONG) char buffer[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+    DWORD got = 0;
+    if (!::DeviceIoControl(link.Get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer, sizeof buffer, &got, nullptr) ||
+        got < sizeof(ReparseData)) {
+        return std::nullopt;
+    }
+    ReparseData data{};
+    std::memcpy(&data, buffer, sizeof data);
+    std::size_t names = sizeof data;
+    if (data.tag == IO_REPARSE_TAG_SYMLINK) {
+        names += sizeof(ULONG);
+    } else if (data.tag != IO_REPARSE_TAG_MOUNT_POINT) {
+        return std::nullopt;  // a reparse point of another kind leads to no name
+    }
+    // The name as the user wrote it; an absolute one in the system's own
+    // spelling only ("\??\C:\...") when no such name is kept.
+    const bool printed = data.printLength > 0;
+    const std::size_t offset = names + (printed ? data.printOffset : data.substituteOffset);
+    const std::size_t length = printed ? data.printLength : data.substituteLength;
+    if (offset + length > got) return std::nullopt;
+    std::wstring target(length / sizeof(wchar_t), L'\0');
+    std::memcpy(target.data(), buffer + offset, length);
+    if (!printed && target.starts_with(L"\\??\\")) target.erase(0, 4);
+    try {
+        return ToCodePageExactly(target);
+    } catch (const Exception&) {
+        return std::nullopt;  // a name no file call of this program could reach
+    }
 }
 
 // Both separators are separators already.

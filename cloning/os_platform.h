@@ -3,6 +3,8 @@
 // the calls of os_file.h.
 #pragma once
 
+#include <optional>
+
 #include "os_file.h"
 
 namespace varnholm::os::platform {
@@ -26,5 +28,9 @@ std::string NativeName(const std::string& name);
 std::int32_t NameError(const std::string& name);
 std::string DeviceName(const std::string& name);
 std::int32_t ChangeDirectory(const std::string& name);
+bool IsLinkToNothing(const std::string& name);
+// Where the link `nativeName` points, as it is written in the link (relative
+// to its directory, or absolute), or nothing when the name is no link.
+std::optional<std::string> LinkTarget(const std::string& nativeName);
 
 }  // namespace varnholm::os::platform

@@ -108,6 +108,14 @@ void OpenFiles(std::span<const Phase> phases, Existing existing, Purpose purpose
     // Templates first: one that is missing or cannot be read stops the run
     // before any output is even looked at.
     for (std::size_t i = 0; i < phases.size(); ++i) templates[i].Open(phases[i].templateName);
+    // Every output is looked at before any is made: where the system shows
+    // where a link points, a link to a later output is refused from the
+    // names already; where it does not (Wine), such a link is still one to
+    // nothing until an earlier output is made, and a run and its preview
+    // must see it alike.
+    for (const Phase& phase : phases) {
+        if (os::IsLinkToNothing(phase.outputName)) throw EDanglingLink(phase.outputName);
+    }
     RemovingUnwrittenOnFailure(outputs, [&] {
         for (std::size_t i = 0; i < phases.size(); ++i) OpenOutput(phases, i, existing, purpose, templates, outputs);
     });

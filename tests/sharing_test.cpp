@@ -49,9 +49,17 @@ TEST_F(SharingTest, AnOpenReaderLetsOthersReadButNotWrite)
     secondReader.Close();
 
     LineWriter writer;
-    for (const os::OutputMode mode : {os::OutputMode::kOpenOrCreate, os::OutputMode::kLookOnly}) {
-        ExpectSharingViolation("open as an output", [&] { writer.Open("held.txt", mode); });
-    }
+    ExpectSharingViolation("open as an output", [&] { writer.Open("held.txt", os::OutputMode::kOpenOrCreate); });
+#ifdef _WIN32
+    // A preview opens for reading only; on Windows a reader's share mode
+    // refuses writers alone, which only an open for writing would meet.
+    writer.Open("held.txt", os::OutputMode::kLookOnly);
+    EXPECT_TRUE(writer.IsOpen());
+    writer.Close();
+#else
+    // Here the preview tests for the reader's lock.
+    ExpectSharingViolation("look at as an output", [&] { writer.Open("held.txt", os::OutputMode::kLookOnly); });
+#endif
     ExpectStandingThere(writer);
     EXPECT_EQ(test::ReadBytes("held.txt"), "held\r\n");
     holder.Close();
