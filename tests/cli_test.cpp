@@ -15,7 +15,11 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace varnholm {
@@ -64,6 +68,22 @@ bool ReadOnlyHolds()
     fs::remove(probe);
     return file == nullptr;
 }
+
+#ifndef _WIN32
+// Sets or clears a file's append-only flag (chattr +a), where the file
+// system keeps it and this user may (root); false otherwise.
+bool SetAppendOnly(const std::string& name, bool on)
+{
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+#endif
 
 // Console text on Windows ends its lines in CR LF; the tests compare LF.
 std::string AsUnixText(std::string text)
@@ -564,7 +584,8 @@ TEST_F(CliTest, AnOutputThatCannotBeWrittenLeavesEveryFileAsItWas)
         std::function<void()> setUp;  // besides the templates
         std::string name;
         std::string err;
-        bool alsoWithNoClobber;  // otherwise --no-clobber stops at the existing Motor.eww first
+        bool alsoWithNoClobber;         // otherwise --no-clobber stops at the existing Motor.eww first
+        std::string noClobberErr = "";  // when it differs from err; then only --no-clobber is run
     };
     LineWriter holder;
     std::vector<Case> cases = {
@@ -600,15 +621,43 @@ TEST_F(CliTest, AnOutputThatCannotBeWrittenLeavesEveryFileAsItWas)
                      "varnholm-cli: The output file Motor.eww is a link to a file that does not exist; it is not "
                      "written through\n",
                      true});
+    // Only a write open that appends may have it; the preview asks the flag.
+    test::WriteBytes("append-probe", "");
+    if (SetAppendOnly("append-probe", true)) {
+        SetAppendOnly("append-probe", false);
+        cases.push_back({"the project output is append-only",
+                         [] {
+                             test::WriteBytes("Motor.ewp", "append-only");
+                             ASSERT_TRUE(SetAppendOnly("Motor.ewp", true));
+                         },
+                         "Motor", denied, false});
+    } else {
+        std::cout << "append-only files cannot be made here: that row is left out\n";
+    }
+    fs::remove("append-probe");
 #endif
+    // --no-clobber asks nothing more of a name that stands there.
+    const std::string kept = "varnholm-cli: The output file Motor.eww exists already and is kept as it is\n";
+    cases.push_back({"--no-clobber over a workspace output that is a directory",
+                     [] {
+                         fs::remove("Motor.eww");
+                         fs::create_directory("Motor.eww");
+                     },
+                     "Motor", "", true, kept});
+    cases.push_back({"--no-clobber over a workspace output held by another program", [&] { holder.Open("Motor.eww"); },
+                     "Motor", "", true, kept});
     for (const Case& c : cases) {
-        std::vector<std::vector<std::string>> optionSets = {{}, {"--dry-run"}};
+        std::vector<std::vector<std::string>> optionSets;
+        if (c.noClobberErr.empty()) optionSets = {{}, {"--dry-run"}};
         if (c.alsoWithNoClobber) optionSets.insert(optionSets.end(), {{"--no-clobber"}, {"--dry-run", "--no-clobber"}});
         for (const auto& options : optionSets) {
             std::string where = c.what;
             for (const auto& option : options) where += " " + option;
             holder.Close();
             for (const auto& entry : fs::directory_iterator(".")) {
+#ifndef _WIN32
+                if (entry.is_regular_file()) SetAppendOnly(entry.path().string(), false);
+#endif
                 std::error_code ignored;  // a link has no permissions of its own
                 if (!entry.is_symlink())
                     fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
@@ -623,11 +672,14 @@ TEST_F(CliTest, AnOutputThatCannotBeWrittenLeavesEveryFileAsItWas)
             const Outcome outcome = RunCli(args);
             EXPECT_EQ(outcome.exitCode, 1) << where;
             EXPECT_EQ(outcome.out, "") << where;
-            EXPECT_EQ(outcome.err, c.err) << where;
+            EXPECT_EQ(outcome.err, c.noClobberErr.empty() ? c.err : c.noClobberErr) << where;
             EXPECT_EQ(Snapshot(), before) << where;
         }
     }
     holder.Close();
+#ifndef _WIN32
+    if (fs::exists("Motor.ewp")) SetAppendOnly("Motor.ewp", false);
+#endif
 }
 
 #ifdef _WIN32

@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""varnholm-cli.exe under Wine, driven from the Linux side for what a
+Windows program cannot set up itself: Unix links (Wine shows a Windows
+program no link, and makes none), a folder this user may not write (run as
+an ordinary user; as root, as nobody with a prefix of its own), and a file
+watcher on the folder (inotify). For each row the run and its preview give
+the same message and exit code and leave the folder as it was, and a
+preview causes no write event.
+
+usage: wine_cli_test.py VARNHOLM-CLI.EXE -- EMULATOR...
+(the emulator as CMake runs the Windows programs: env WINEPREFIX=... LOADER)
+"""
+import ctypes
+import os
+import pwd
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+TEMPLATES = {"ProgA.eww": b"w.ewp\r\n", "ProgA.ewp": b"p.d79\r\n"}
+PATIENCE = 300  # seconds for one Wine start: far beyond a loaded machine's
+
+
+def snapshot(folder):
+    """Every entry of the folder: a file's bytes, or where a link points."""
+    entries = {}
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        if os.path.islink(path):
+            entries[name] = "(link to %s)" % os.readlink(path)
+        elif os.path.isdir(path):
+            entries[name] = "(directory)"
+        else:
+            with open(path, "rb") as f:
+                entries[name] = f.read()
+    return entries
+
+
+def run(command, folder):
+    done = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True, timeout=PATIENCE)
+    return done.returncode, done.stdout.decode(errors="replace").replace("\r\n", "\n"), \
+        done.stderr.decode(errors="replace").replace("\r\n", "\n")
+
+
+class Watch:
+    """The inotify events of one folder, each file's OR'ed together."""
+    IN_CHANGES = 0x2 | 0x4 | 0x8 | 0x40 | 0x80 | 0x100 | 0x200  # modify attrib close_write moved create delete
+
+    def __init__(self, folder):
+        self.libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = self.libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+        assert self.fd >= 0, "inotify_init1"
+        assert self.libc.inotify_add_watch(self.fd, folder.encode(), 0xFFF) >= 0, "inotify_add_watch"
+
+    def events(self):
+        seen = {}
+        while True:
+            try:
+                data = os.read(self.fd, 65536)
+            except BlockingIOError:
+                break
+            at = 0
+            while at < len(data):
+                _, mask, _, length = struct.unpack_from("iIII", data, at)
+                name = data[at + 16:at + 16 + length].rstrip(b"\0").decode()
+                seen[name] = seen.get(name, 0) | mask
+                at += 16 + length
+        os.close(self.fd)
+        return seen
+
+
+class Tester:
+    def __init__(self, cli, emulator):
+        self.cli = cli
+        self.emulator = emulator
+        self.failures = 0
+        self.checks = 0
+
+    def check(self, ok, what):
+        self.checks += 1
+        if not ok:
+            self.failures += 1
+            print("FAILED: " + what, flush=True)
+
+    def run_and_preview(self, what, folder, args, message, code=1, command=None, watch=False):
+        """The run and its preview: the same message and code, nothing touched."""
+        command = command or self.emulator
+        failures = self.failures
+        before = snapshot(folder)
+        watcher = Watch(folder) if watch else None
+        preview = run(command + [self.cli, "--dry-run"] + args, folder)
+        events = watcher.events() if watcher else {}
+        self.check(snapshot(folder) == before, "%s: the preview touched the folder" % what)
+        for name, mask in events.items():
+            if name in before and name not in TEMPLATES:
+                self.check(mask & Watch.IN_CHANGES == 0, "%s: the preview wrote %s (events %#x)" % (what, name, mask))
+        result = run(command + [self.cli] + args, folder)
+        self.check(snapshot(folder) == before, "%s: the run touched the folder: %r" % (what, snapshot(folder)))
+        for name, outcome in (("preview", preview), ("run", result)):
+            self.check(outcome[0] == code, "%s: %s exit %d, not %d (%r)" % (what, name, outcome[0], code, outcome[2]))
+            self.check(outcome[2] == "varnholm-cli: " + message + "\n",
+                       "%s: %s said %r, not %r" % (what, name, outcome[2], message))
+        if self.failures == failures:
+            print("ok: %s: %s" % (what, message), flush=True)
+
+    def links(self, folder):
+        # What the user has under Wine is a Unix link; Wine shows it to no
+        # Windows program as a link, only where it leads, if anywhere.
+        os.symlink("Fut.eww", os.path.join(folder, "Fut.ewp"))
+        self.run_and_preview("one output a link to the other, which is not there yet", folder, ["Fut"],
+                             "The output file Fut.ewp is a link to a file that does not exist; "
+                             "it is not written through")
+        os.remove(os.path.join(folder, "Fut.ewp"))
+        os.symlink("nowhere.txt", os.path.join(folder, "Motor.eww"))
+        for options in ([], ["--no-clobber"]):
+            self.run_and_preview("an output a link to nothing " + " ".join(options), folder, options + ["Motor"],
+                                 "The output file Motor.eww is a link to a file that does not exist; "
+                                 "it is not written through")
+        os.remove(os.path.join(folder, "Motor.eww"))
+
+    def no_write_seen(self, folder):
+        for name in ("Motor.eww", "Motor.ewp"):
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(b"the user's")
+        before = snapshot(folder)
+        watcher = Watch(folder)
+        code, out, err = run(self.emulator + [self.cli, "--dry-run", "Motor"], folder)
+        events = watcher.events()
+        self.check(code == 0 and "would replace Motor.eww from ProgA.eww\n" in out, "preview: %r %r" % (out, err))
+        self.check(snapshot(folder) == before, "the preview touched the folder")
+        for name in ("Motor.eww", "Motor.ewp"):
+            self.check(name in events, "the watch saw nothing of %s" % name)
+            self.check(events.get(name, 0) & Watch.IN_CHANGES == 0,
+                       "the preview wrote %s (events %#x)" % (name, events.get(name, 0)))
+        print("done: a preview over existing outputs and a watcher", flush=True)
+        for name in ("Motor.eww", "Motor.ewp"):
+            os.remove(os.path.join(folder, name))
+
+    def as_ordinary_user(self, folder, work):
+        """A folder this user may read but not write, and a read-only output."""
+        command = self.emulator
+        if os.geteuid() == 0:
+            # Root may write anywhere: the rows run as nobody, with a Wine
+            # prefix and a temporary folder of its own, as Wine wants.
+            nobody = pwd.getpwnam("nobody")
+            prefix = next(arg.split("=", 1)[1] for arg in command if arg.startswith("WINEPREFIX="))
+            own_prefix = os.path.join(work, "prefix")
+            shutil.copytree(prefix, own_prefix, symlinks=True)
+            own_tmp = os.path.join(work, "tmp")
+            os.mkdir(own_tmp)
+            for path in (work, own_tmp):
+                os.chown(path, nobody.pw_uid, nobody.pw_gid)
+            subprocess.run(["chown", "-R", "%d:%d" % (nobody.pw_uid, nobody.pw_gid), own_prefix], check=True)
+            os.chmod(work, 0o755)
+            command = ["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid, "--clear-groups",
+                       "env", "HOME=" + work, "TMPDIR=" + own_tmp] + \
+                [arg if not arg.startswith("WINEPREFIX=") else "WINEPREFIX=" + own_prefix for arg in command]
+            loader = command[-1]
+            self.stop_server = ["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid,
+                                "--clear-groups", "env", "WINEPREFIX=" + own_prefix, "TMPDIR=" + own_tmp,
+                                os.path.join(os.path.dirname(loader), "wineserver"), "-k"]
+        os.chmod(folder, 0o555)
+        try:
+            self.run_and_preview("a folder this user may not write", folder, ["Motor"],
+                                 "Motor.eww: File access denied", command=command)
+            os.chmod(folder, 0o755)
+            for name in ("Motor.eww", "Motor.ewp"):
+                with open(os.path.join(folder, name), "wb") as f:
+                    f.write(b"the user's")
+            # Writable by all; and, to this user, one the owner alone may
+            # write (read-only to all for an owner who is this user).
+            os.chmod(os.path.join(folder, "Motor.eww"), 0o666)
+            os.chmod(os.path.join(folder, "Motor.ewp"), 0o644 if os.geteuid() == 0 else 0o444)
+            self.run_and_preview("an output this user may not write", folder, ["Motor"],
+                                 "Motor.ewp: File access denied", command=command, watch=True)
+        finally:
+            os.chmod(folder, 0o755)
+            if getattr(self, "stop_server", None):
+                subprocess.run(self.stop_server, stdin=subprocess.DEVNULL, capture_output=True, timeout=PATIENCE)
+
+
+def main():
+    separator = sys.argv.index("--")
+    cli = sys.argv[1]
+    tester = Tester(cli, sys.argv[separator + 1:])
+    with tempfile.TemporaryDirectory(prefix="varnholm-wine-") as work:
+        os.chmod(work, 0o755)
+        folder = os.path.join(work, "project")
+        os.mkdir(folder)
+        for name, data in TEMPLATES.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+        tester.links(folder)
+        tester.no_write_seen(folder)
+        tester.as_ordinary_user(folder, work)
+    print("%d passed, %d failed" % (tester.checks - tester.failures, tester.failures))
+    return 1 if tester.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
