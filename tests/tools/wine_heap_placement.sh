@@ -12,7 +12,8 @@
 # fail, or the check no longer reaches the page and says so.
 #
 # usage: wine_heap_placement.sh [--bits 32|64] WINE-LOADER PROGRAM.EXE [ARG...]
-# (with WINEPREFIX set; run under tools/i386-under-qemu for 32 bits there)
+# (with WINEPREFIX and WINEDEBUG set as for the tests; under
+# tools/i386-under-qemu for 32 bits where the kernel runs none itself)
 set -euo pipefail
 bits=64
 if [ "$1" = --bits ]; then bits=$2; shift 2; fi
@@ -50,14 +51,15 @@ for target in "${targets[@]}"; do
     # No address randomisation: the heap starts right after the loader, below
     # the page, so that the break can be moved over it.
     code=0
-    output=$(env "${noexec[@]}" LD_PRELOAD="$library" WINEDEBUG=-all,err+virtual \
-               setarch -R "$loader" "$@" 2>&1 </dev/null) || code=$?
+    # Wine's own errors as the tests have them: a loader that fails says so.
+    output=$(env "${noexec[@]}" LD_PRELOAD="$library" setarch -R "$loader" "$@" 2>&1 </dev/null) || code=$?
     if [ "$preloader" = with ] && [ "$code" -ne 0 ]; then
       echo "FAILED: break moved to $target: the loader did not run the program (exit $code): $output"
       failed=1
     elif [ "$preloader" = without ] && { [ "$code" -eq 0 ] || [[ "$output" != *"shared user data"* ]]; }; then
-      echo "FAILED: break moved to $target without the preloader, yet the loader started (exit $code):" \
-           "the check no longer puts the heap over the shared user data"
+      echo "FAILED: break moved to $target without the preloader: exit $code, and Wine said" \
+           "'$output', not that it could not map its shared user data: the check no longer puts the heap" \
+           "over that page, or WINEDEBUG hides the loader's errors"
       failed=1
     else
       echo "ok: break moved to $target, $preloader the preloader: exit $code"
