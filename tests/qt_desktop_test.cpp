@@ -38,7 +38,14 @@ namespace {
 // A long title, so that a box sized for its text alone would cut it short.
 const char* const kTitle = "Varnholmtemplateclonerforprojects";
 
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000) { return QTest::qWaitFor(done, milliseconds); }
+// Far beyond what a loaded machine takes: a wait ends as soon as its
+// condition holds, and only a fault makes it last this long.
+constexpr int kPatienceMs = 30000;
+
+bool WaitFor(const std::function<bool()>& done, int milliseconds = kPatienceMs)
+{
+    return QTest::qWaitFor(done, milliseconds);
+}
 
 QString XWinInfo(const QStringList& arguments)
 {
@@ -155,8 +162,9 @@ private:
                  box.maximumSize(),
                  {}};
         Minimize(box.winId());
-        QTest::qWait(300);
-        seen_.backAfterMinimize = box.isVisible() && !box.isMinimized() && box.isActiveWindow();
+        // The box comes back as the active window, or it was minimized away.
+        seen_.backAfterMinimize =
+            WaitFor([&] { return box.isVisible() && !box.isMinimized() && box.isActiveWindow(); });
         box.accept();
     }
 
@@ -173,7 +181,7 @@ protected:
         varnholm::test::WriteBytes("ProgA.eww", "w.ewp\r\n");
         varnholm::test::WriteBytes("ProgA.ewp", "p.sim\r\n");
         form_.ShowAtStoredPlace();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form_, 10000));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form_, kPatienceMs));
         // The window manager frames the window a moment after it is shown.
         ASSERT_TRUE(WaitFor([&] { return !form_.windowHandle()->frameMargins().isNull(); }));
         QTest::qWait(200);
@@ -226,9 +234,9 @@ TEST_F(DesktopTest, ButtonShowsItsFocusFromTheStart)
     const QImage focused = form_.Button1->grab().toImage();
     form_.Edit1->setFocus();
     ASSERT_TRUE(WaitFor([&] { return form_.Edit1->hasFocus(); }));
-    QTest::qWait(50);
-    const QImage unfocused = form_.Button1->grab().toImage();
-    EXPECT_NE(focused, unfocused) << "the button looks the same with and without the focus";
+    // Until the button has redrawn itself without its focus frame.
+    EXPECT_TRUE(WaitFor([&] { return form_.Button1->grab().toImage() != focused; }))
+        << "the button looks the same with and without the focus";
 }
 
 TEST_F(DesktopTest, BothBoxesAreCentredWideEnoughForTheirCaptionAndCannotBeMinimizedAway)

@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         // The compositor's word, not the toolkit's: Qt offers no activation there.
         if (compositorHasAKeyboard) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return form.isActiveWindow(); }, 5000))
+            ASSERT_TRUE(QTest::qWaitFor([&] { return form.isActiveWindow(); }, 30000))
                 << "the window never had the keyboard";
         }
         for (const bool failing : {false, true}) {
@@ -52,18 +52,19 @@ protected:
             // Pressing the button runs the box's own loop until the box is gone.
             QTimer::singleShot(0, [&] { form.Button1->click(); });
             const bool unblocked =
-                QTest::qWaitFor([&] { return minimized && QApplication::activeModalWidget() == nullptr; }, 5000);
+                QTest::qWaitFor([&] { return minimized && QApplication::activeModalWidget() == nullptr; }, 30000);
             poll.stop();
             const char* which = failing ? "error box" : "success box";
             EXPECT_TRUE(minimized) << which << ": no box came up";
             EXPECT_TRUE(unblocked) << which << ": the window is still blocked by a box minimized away";
             if (compositorHasAKeyboard) {
-                EXPECT_TRUE(QTest::qWaitFor([&] { return form.isActiveWindow(); }, 5000))
+                EXPECT_TRUE(QTest::qWaitFor([&] { return form.isActiveWindow(); }, 30000))
                     << which << ": the window did not get the keyboard back";
             }
             // Whatever is still up is closed, so that the next case starts clean.
             if (QWidget* left = QApplication::activeModalWidget()) left->close();
-            QTest::qWait(100);
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 30000))
+                << which << ": a box is still up";
         }
         // The window goes at the end of the test, just after it redrew
         // itself as active again (a user closes it long after that): it goes

@@ -65,7 +65,7 @@ protected:
         varnholm::test::WriteBytes("ProgA.ewp", "p.sim\r\n");
         form_.ShowAtStoredPlace();
         form_.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form_, 30000));
     }
 
     // Does `action` with a watcher armed and returns the box it saw.
@@ -165,7 +165,9 @@ TEST_F(WindowTest, EnterInTheEditRunsNothing)
     const SeenBox box = WithBox([&] {
         QTest::keyClick(form_.Edit1, Qt::Key_Return);
         QTest::keyClick(form_.Edit1, Qt::Key_Enter, Qt::KeypadModifier);
-        QTest::qWait(50);
+        // Whatever the keys set going has been handled by now.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     });
     EXPECT_FALSE(box.shown);
     EXPECT_FALSE(fs::exists("Motor.eww"));

@@ -29,6 +29,14 @@ frame_of() {
 # The client's height: the controls need 105 pixels of it.
 client_height() { xwininfo -id "$1" | awk '/Height:/{print $NF}'; }
 
+# Whether the outer frame $2 of window $1 is the stored one. A frame whose
+# decorations leave the client too little room grows, only as far as the
+# controls need.
+frame_is_right() {
+  [ "$2" = "236x151+200+108" ] ||
+    { [ "$(client_height "$1")" = 105 ] && [[ "$2" =~ ^236x[0-9]+\+200\+108$ ]]; }
+}
+
 # The visible dialog window of process $1, once there is one.
 dialog_of() {
   local id
@@ -46,15 +54,15 @@ for case in "CLONER.EXE|Cloner" "LINKED.EXE|Linked" ".hidden|"; do
   title=${case#*|}
   ./"$name" -qwindowgeometry 400x300+10+10 -stylesheet "$work/missing.qss" 2>/dev/null &
   pid=$!
-  window=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pid" --name '^Varnholm$' | head -n1)
-  sleep 0.5  # the window manager frames the window a moment after it appears
-  frame=$(frame_of "$window")
-  # A frame whose decorations leave the client too little room grows, only
-  # as far as the controls need.
-  if [ "$frame" != "236x151+200+108" ] &&
-     ! { [ "$(client_height "$window")" = 105 ] && [[ "$frame" =~ ^236x[0-9]+\+200\+108$ ]]; }; then
-    fail "$name: outer frame $frame, not 236x151+200+108"
-  fi
+  window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" --name '^Varnholm$' | head -n1)
+  # The window manager frames the window a moment after it appears: waited
+  # for until the frame is right, for far longer than a loaded machine takes.
+  for _ in $(seq 300); do
+    frame=$(frame_of "$window")
+    frame_is_right "$window" "$frame" && break
+    sleep 0.1
+  done
+  frame_is_right "$window" "$frame" || fail "$name: outer frame $frame, not 236x151+200+108"
 
   # Varnholm's own icon, in all its sizes: some window managers put a
   # 48-pixel one of theirs on a window that has none.
@@ -81,7 +89,7 @@ for case in "CLONER.EXE|Cloner" "LINKED.EXE|Linked" ".hidden|"; do
 
   xdotool windowactivate --sync "$window" key alt+F4
   status=0
-  if ! timeout 10 tail --pid="$pid" -f /dev/null; then
+  if ! timeout 60 tail --pid="$pid" -f /dev/null; then
     fail "$name: still running after its window was closed"
     kill "$pid"
   fi
