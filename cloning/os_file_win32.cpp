@@ -401,7 +401,7 @@ std::optional<std::string> LinkTarget(const std::string& nativeName)
     const std::size_t length = printed ? data.printLength : data.substituteLength;
     if (offset + length > got) return std::nullopt;
     std::wstring target(length / sizeof(wchar_t), L'\0');
-    std::memcpy(target.data(), buffer + offset, length);
+    std::memcpy(target.data(), buffer + offset, target.size() * sizeof(wchar_t));
     if (!printed && target.starts_with(L"\\??\\")) target.erase(0, 4);
     try {
         return ToCodePageExactly(target);
