@@ -48,12 +48,13 @@ std::u16string Wide(const std::string& text)
     return std::u16string(wide.begin(), wide.end());
 }
 
-// No access and every share mode: looking never disturbs anyone, and
-// backup semantics let a directory be looked at too.
-HANDLE OpenToLookAt(const std::string& name)
+// No access (or only the right to read the security descriptor) and every
+// share mode: looking never disturbs anyone, and backup semantics let a
+// directory be looked at too.
+HANDLE OpenToLookAt(const std::string& name, DWORD access = 0)
 {
-    return ::CreateFileW(FromCodePage(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return ::CreateFileW(FromCodePage(name).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 // Templates and outputs alike must be files on a disk: bytes written to NUL
@@ -123,9 +124,7 @@ std::int32_t AccessAllowed(HANDLE handle, DWORD access)
 // name.
 std::int32_t DirectoryTakesNewFile(const std::string& name, bool askAccess)
 {
-    const ScopedHandle directory(::CreateFileW(FromCodePage(ParentDirectory(name)).c_str(), READ_CONTROL,
-                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const ScopedHandle directory(OpenToLookAt(ParentDirectory(name), READ_CONTROL));
     if (directory.Get() == INVALID_HANDLE_VALUE) {
         const std::int32_t code = LastError();
         return code == win_error::kFileNotFound ? win_error::kPathNotFound : code;

@@ -35,6 +35,16 @@ const std::string kProject = "p.d79\r\n";
 const std::string kWorkspaceOut = "wMotor.ewp\r\n";
 const std::string kProjectOut = "pMotor.d79\r\n";
 
+using Files = std::map<std::string, std::string>;
+const Files kTemplates = {{"ProgA.eww", kWorkspace}, {"ProgA.ewp", kProject}};
+
+// The templates and `more`: the folder of a row.
+Files WithTemplates(Files more)
+{
+    more.insert(kTemplates.begin(), kTemplates.end());
+    return more;
+}
+
 // Every entry of the working directory: a file's bytes, or what else it is.
 std::map<std::string, std::string> Folder()
 {
@@ -90,12 +100,6 @@ TEST_F(RaceTest, NothingDoneToTheNamesMeanwhileIsWrittenThroughOrReportedAsSucce
             test::WriteBytes(name, bytes);
         };
     };
-    using Files = std::map<std::string, std::string>;
-    const Files templates = {{"ProgA.eww", kWorkspace}, {"ProgA.ewp", kProject}};
-    const auto with = [&](Files more) {
-        more.insert(templates.begin(), templates.end());
-        return more;
-    };
     const struct {
         const char* what;
         bool preview;
@@ -115,7 +119,7 @@ TEST_F(RaceTest, NothingDoneToTheNamesMeanwhileIsWrittenThroughOrReportedAsSucce
          1,
          [] { EXPECT_EQ(Outcome(false, Existing::kReplace), "I/O error 32") << "the second run"; },
          "",
-         with({{"Motor.eww", kWorkspaceOut}, {"Motor.ewp", kProjectOut}})},
+         WithTemplates({{"Motor.eww", kWorkspaceOut}, {"Motor.ewp", kProjectOut}})},
         {"--no-clobber: another program's file under the project output's name before it is made",
          false,
          Existing::kKeep,
@@ -124,7 +128,7 @@ TEST_F(RaceTest, NothingDoneToTheNamesMeanwhileIsWrittenThroughOrReportedAsSucce
          2,
          put("Motor.ewp", "another program's"),
          "The output file Motor.ewp exists already and is kept as it is",
-         with({{"Motor.ewp", "another program's"}})},
+         WithTemplates({{"Motor.ewp", "another program's"}})},
         {"another program writing ProgA.eww during the project phase",
          false,
          Existing::kReplace,
@@ -136,7 +140,7 @@ TEST_F(RaceTest, NothingDoneToTheNamesMeanwhileIsWrittenThroughOrReportedAsSucce
              EXPECT_THROW(writer.Open("ProgA.eww"), EInOutError) << "the template was let go before the end";
          },
          "",
-         with({{"Motor.eww", kWorkspaceOut}, {"Motor.ewp", kProjectOut}})},
+         WithTemplates({{"Motor.eww", kWorkspaceOut}, {"Motor.ewp", kProjectOut}})},
 #ifndef _WIN32
         // On Windows no other program may remove or rename a file Varnholm
         // holds, and symbolic links need privileges.
@@ -148,7 +152,7 @@ TEST_F(RaceTest, NothingDoneToTheNamesMeanwhileIsWrittenThroughOrReportedAsSucce
          2,
          put("Motor.ewp", "another program's"),
          "The output file Motor.ewp was removed or replaced by another program while it was written",
-         with({{"Motor.eww", kWorkspaceOut}, {"Motor.ewp", "another program's"}})},
+         WithTemplates({{"Motor.eww", kWorkspaceOut}, {"Motor.ewp", "another program's"}})},
         {"a link to ProgA.eww in place of the project output after the workspace phase",
          false,
          Existing::kReplace,
@@ -157,7 +161,7 @@ TEST_F(RaceTest, NothingDoneToTheNamesMeanwhileIsWrittenThroughOrReportedAsSucce
          2,
          link("ProgA.eww", "Motor.ewp"),
          "The output file Motor.ewp was removed or replaced by another program while it was written",
-         with({{"Motor.eww", kWorkspaceOut}, {"Motor.ewp", "(link to ProgA.eww)"}})},
+         WithTemplates({{"Motor.eww", kWorkspaceOut}, {"Motor.ewp", "(link to ProgA.eww)"}})},
         {"another program removes the workspace output while it is written",
          false,
          Existing::kReplace,
@@ -166,7 +170,7 @@ TEST_F(RaceTest, NothingDoneToTheNamesMeanwhileIsWrittenThroughOrReportedAsSucce
          1,
          [] { fs::remove("Motor.eww"); },
          "The output file Motor.eww was removed or replaced by another program while it was written",
-         templates},
+         kTemplates},
         {"another program's file in place of the workspace output while it is written",
          false,
          Existing::kReplace,
@@ -175,7 +179,7 @@ TEST_F(RaceTest, NothingDoneToTheNamesMeanwhileIsWrittenThroughOrReportedAsSucce
          1,
          put("Motor.eww", "another program's"),
          "The output file Motor.eww was removed or replaced by another program while it was written",
-         with({{"Motor.eww", "another program's"}})},
+         WithTemplates({{"Motor.eww", "another program's"}})},
         {"a link to ProgA.eww under the project output's name before it is opened",
          false,
          Existing::kReplace,
@@ -184,7 +188,7 @@ TEST_F(RaceTest, NothingDoneToTheNamesMeanwhileIsWrittenThroughOrReportedAsSucce
          2,
          link("ProgA.eww", "Motor.ewp"),
          "The output file Motor.ewp is the template ProgA.eww itself; choose another project name",
-         with({{"Motor.ewp", "(link to ProgA.eww)"}})},
+         WithTemplates({{"Motor.ewp", "(link to ProgA.eww)"}})},
         {"a link to the workspace output under the project output's name before it is opened",
          false,
          Existing::kReplace,
@@ -193,7 +197,7 @@ TEST_F(RaceTest, NothingDoneToTheNamesMeanwhileIsWrittenThroughOrReportedAsSucce
          2,
          link("Motor.eww", "Motor.ewp"),
          "The output files Motor.eww and Motor.ewp are one and the same file; choose another project name",
-         with({{"Motor.eww", "the user's"}, {"Motor.ewp", "(link to Motor.eww)"}})},
+         WithTemplates({{"Motor.eww", "the user's"}, {"Motor.ewp", "(link to Motor.eww)"}})},
         {"a link to the made workspace output under the project output's name",
          false,
          Existing::kReplace,
@@ -202,7 +206,7 @@ TEST_F(RaceTest, NothingDoneToTheNamesMeanwhileIsWrittenThroughOrReportedAsSucce
          2,
          link("Motor.eww", "Motor.ewp"),
          "The output files Motor.eww and Motor.ewp are one and the same file; choose another project name",
-         with({{"Motor.ewp", "(link to Motor.eww)"}})},
+         WithTemplates({{"Motor.ewp", "(link to Motor.eww)"}})},
         {"preview: a link to the workspace output while the preview looks",
          true,
          Existing::kReplace,
@@ -211,7 +215,7 @@ TEST_F(RaceTest, NothingDoneToTheNamesMeanwhileIsWrittenThroughOrReportedAsSucce
          2,
          link("Motor.eww", "Motor.ewp"),
          "The output files Motor.eww and Motor.ewp are one and the same file; choose another project name",
-         with({{"Motor.eww", "the user's"}, {"Motor.ewp", "(link to Motor.eww)"}})},
+         WithTemplates({{"Motor.eww", "the user's"}, {"Motor.ewp", "(link to Motor.eww)"}})},
         {"preview: a link to ProgA.eww while the preview looks",
          true,
          Existing::kReplace,
@@ -220,13 +224,13 @@ TEST_F(RaceTest, NothingDoneToTheNamesMeanwhileIsWrittenThroughOrReportedAsSucce
          2,
          link("ProgA.eww", "Motor.ewp"),
          "The output file Motor.ewp is the template ProgA.eww itself; choose another project name",
-         with({{"Motor.ewp", "(link to ProgA.eww)"}})},
+         WithTemplates({{"Motor.ewp", "(link to ProgA.eww)"}})},
 #endif
     };
     for (const auto& c : cases) {
         const auto setUp = [&] {
             for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
-            for (const auto& [name, bytes] : with(c.before)) test::WriteBytes(name, bytes);
+            for (const auto& [name, bytes] : WithTemplates(c.before)) test::WriteBytes(name, bytes);
         };
         // Where the moment falls, from a run left alone.
         setUp();
@@ -256,15 +260,9 @@ TEST_F(RaceTest, NothingDoneToTheNamesMeanwhileIsWrittenThroughOrReportedAsSucce
 // it can know the answer without writing.
 TEST_F(RaceTest, WhatTheSystemAnswersIsToldAndLeavesNoFileBehind)
 {
-    using Files = std::map<std::string, std::string>;
-    const Files templates = {{"ProgA.eww", kWorkspace}, {"ProgA.ewp", kProject}};
-    const auto with = [&](Files more) {
-        more.insert(templates.begin(), templates.end());
-        return more;
-    };
-    const Files written = with({{"Motor.eww", kWorkspaceOut}, {"Motor.ewp", kProjectOut}});
+    const Files written = WithTemplates({{"Motor.eww", kWorkspaceOut}, {"Motor.ewp", kProjectOut}});
     // Where a run left alone opens the project output.
-    for (const auto& [name, bytes] : templates) test::WriteBytes(name, bytes);
+    for (const auto& [name, bytes] : kTemplates) test::WriteBytes(name, bytes);
     os::fault::StartCounting();
     ASSERT_EQ(Outcome(false, Existing::kReplace), "");
     const std::vector<std::string> names = os::fault::CallNames();
@@ -294,7 +292,7 @@ TEST_F(RaceTest, WhatTheSystemAnswersIsToldAndLeavesNoFileBehind)
          [](bool) { os::fault::FailLocks(3, EAGAIN); },
          "I/O error 32",
          "",
-         templates},
+         kTemplates},
         {"the same, and the made file cannot be taken away",
          Existing::kReplace,
          {},
@@ -307,7 +305,7 @@ TEST_F(RaceTest, WhatTheSystemAnswersIsToldAndLeavesNoFileBehind)
          },
          "I/O error 32" + removalFailed,
          "",
-         with({{"Motor.eww", ""}})},
+         WithTemplates({{"Motor.eww", ""}})},
         {"a file system that keeps no locks (NFS without its lock manager)",
          Existing::kReplace,
          {},
@@ -333,14 +331,14 @@ TEST_F(RaceTest, WhatTheSystemAnswersIsToldAndLeavesNoFileBehind)
          },
          "I/O error 32" + removalFailed,
          "",
-         with({{"Motor.eww", ""}})},
+         WithTemplates({{"Motor.eww", ""}})},
         {"--no-clobber: a directory stands under the workspace output's name",
          Existing::kKeep,
          {{"Motor.eww", "(directory)"}},
          [](bool) {},
          "The output file Motor.eww exists already and is kept as it is",
          "The output file Motor.eww exists already and is kept as it is",
-         with({{"Motor.eww", "(directory)"}})},
+         WithTemplates({{"Motor.eww", "(directory)"}})},
         {"--no-clobber: another program holds the workspace output",
          Existing::kKeep,
          {{"Motor.eww", "the user's"}},
@@ -350,13 +348,13 @@ TEST_F(RaceTest, WhatTheSystemAnswersIsToldAndLeavesNoFileBehind)
          },
          "The output file Motor.eww exists already and is kept as it is",
          "The output file Motor.eww exists already and is kept as it is",
-         with({{"Motor.eww", "the user's"}})},
+         WithTemplates({{"Motor.eww", "the user's"}})},
     };
     for (const auto& c : cases) {
         for (const bool preview : {false, true}) {
             const std::string what = std::string(c.what) + (preview ? " (preview)" : " (run)");
             for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
-            Files before = with(c.before);
+            Files before = WithTemplates(c.before);
             for (const auto& [name, bytes] : before) {
                 if (bytes == "(directory)") {
                     fs::create_directory(name);
