@@ -99,7 +99,7 @@ std::string_view LineReader::Trimmed(std::string& storage)
     return storage;
 }
 
-std::string_view LineReader::ReadLineCrossingLoads(std::string& storage, std::size_t scanned)
+std::string_view LineReader::ReadPieceCrossingLoads(std::size_t scanned)
 {
     std::size_t start = position_;
     for (;;) {
@@ -114,42 +114,46 @@ std::string_view LineReader::ReadLineCrossingLoads(std::string& storage, std::si
             position_ = end_;
             return {window_ + start, end_ - start};
         }
-        if (!HasRoomToKeep(start)) return ReadLongLine(storage, start);
+        if (!HasRoomToKeep(start)) {
+            // The window is full of this line: hand it on and make room.
+            position_ = fill_;
+            lineGoesOn_ = true;
+            return {window_ + start, fill_ - start};
+        }
         scanned = fill_;
         const std::size_t moved = Load(start);
         start -= moved;
         scanned -= moved;
     }
     const std::size_t size = position_ - start;
+    // Its LF may be in a load the window has no room for beside it: the
+    // next call, with the CR alone left to keep, ends the line.
     if (position_ + 1 == fill_ && !HasRoomToKeep(start)) {
-        // Its LF may be in a load the window has no room for beside it.
-        Gather(storage, {window_ + start, size});
-        SkipLineBreak(position_ + 1);
-        return storage;
+        lineGoesOn_ = true;
+        return {window_ + start, size};
     }
     start -= SkipLineBreak(start);
     return {window_ + start, size};
 }
 
-std::string_view LineReader::ReadLongLine(std::string& storage, std::size_t start)
+LineReader::LinePiece LineReader::ReadNextPiece()
+{
+    lineGoesOn_ = false;
+    return ReadLinePiece();
+}
+
+std::string_view LineReader::GatherLongLine(std::string& storage, std::string_view first)
 {
     try {
-        storage.assign(window_ + start, fill_ - start);
-        position_ = fill_;
-        for (;;) {
-            Load(position_);
-            const std::size_t begin = position_;
-            const void* cr = std::memchr(window_ + begin, kCarriageReturn, end_ - begin);
-            position_ = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - window_) : end_;
+        storage.assign(first);
+        for (LinePiece piece{{}, true}; piece.lineGoesOn;) {
+            piece = ReadNextPiece();
             // Grows geometrically: at most twice the line, never more.
-            storage.append(window_ + begin, position_ - begin);
-            if (cr != nullptr) break;
-            if (end_ < fill_ || physicalEnd_) return Trimmed(storage);
+            storage.append(piece.bytes);
         }
     } catch (const std::bad_alloc&) {
         throw TooLong(storage);
     }
-    SkipLineBreak(position_ + 1);
     return Trimmed(storage);
 }
 
@@ -168,6 +172,7 @@ void LineReader::Close()
     end_ = 0;
     position_ = 0;
     physicalEnd_ = false;
+    lineGoesOn_ = false;
     Check(file_.Close(), name_);
 }
 
@@ -206,9 +211,8 @@ void LineWriter::WriteLongLine(std::string_view head, std::string_view inserted,
     const std::size_t size = head.size() + inserted.size() + tail.size() + 2;
     if (size <= sizeof buffer_ - fill_) return WriteLine(head, inserted, tail);
     // Longer than the buffer: copied a buffer at a time.
-    for (const std::string_view piece : {head, inserted, tail}) Append(piece.data(), piece.size());
-    static constexpr char kLineBreak[] = {kCarriageReturn, kLineFeed};
-    Append(kLineBreak, sizeof kLineBreak);
+    for (const std::string_view piece : {head, inserted, tail}) WritePart(piece);
+    EndLine();
 }
 
 void LineWriter::Append(const char* data, std::size_t size)

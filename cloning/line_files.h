@@ -23,10 +23,12 @@
 namespace varnholm {
 
 inline constexpr std::size_t kLineBufferSize = 128;
-// A line up to about this long is read without being copied.
+// A line up to about this long is read in one piece, without being copied;
+// a longer one in pieces of about this size.
 inline constexpr std::size_t kLineWindowSize = 32 * kLineBufferSize;
 inline constexpr char kCarriageReturn = '\r';
 inline constexpr char kLineFeed = '\n';
+inline constexpr std::string_view kLineBreak = "\r\n";
 
 class LineReader {
 public:
@@ -46,29 +48,48 @@ public:
 
     // The next line as a view, valid until the next call on this reader:
     // into the reader's own window where the line fits in it, which saves
-    // copying it, otherwise into `storage`.
+    // copying it, otherwise gathered into `storage`.
     std::string_view ReadLineView(std::string& storage)
+    {
+        const LinePiece piece = ReadLinePiece();
+        return piece.lineGoesOn ? GatherLongLine(storage, piece.bytes) : piece.bytes;
+    }
+
+    // A line in pieces, so that a line of any length is read in the memory
+    // of the window: each piece is a view into it, valid until the next call
+    // on this reader. ReadLinePiece gives the first piece of the next line;
+    // while its line goes on, ReadNextPiece gives the next piece of the same
+    // line. A line that ends right behind a piece gets a last piece of nothing.
+    struct LinePiece {
+        std::string_view bytes;
+        bool lineGoesOn;
+    };
+    LinePiece ReadNextPiece();
+    LinePiece ReadLinePiece()
     {
         // Most lines lie in the window whole, with the byte after their CR.
         const char* const begin = window_ + position_;
         const void* const cr = std::memchr(begin, kCarriageReturn, end_ - position_);
-        if (cr == nullptr) return ReadLineCrossingLoads(storage, end_);
+        if (cr == nullptr) return {ReadPieceCrossingLoads(end_), lineGoesOn_};
         const auto stop = static_cast<std::size_t>(static_cast<const char*>(cr) - window_);
-        if (stop + 1 == end_) return ReadLineCrossingLoads(storage, stop);
+        if (stop + 1 == end_) return {ReadPieceCrossingLoads(stop), lineGoesOn_};
         position_ = stop + 1 + (window_[stop + 1] == kLineFeed);
-        return {begin, static_cast<std::size_t>(stop - (begin - window_))};
+        return {{begin, static_cast<std::size_t>(stop - (begin - window_))}, false};
     }
 
     void Close();
 
     // For telling by identity whether two open files are one.
     os::FileHandle Handle() const { return file_.Get(); }
+    const std::string& Name() const { return name_; }
 
 private:
-    // ReadLineView for the lines whose end, or the byte after it, is not in
+    // ReadLinePiece for the lines whose end, or the byte after it, is not in
     // the window yet, and for the last line. No CR lies between position_
-    // and scanned.
-    std::string_view ReadLineCrossingLoads(std::string& storage, std::size_t scanned);
+    // and scanned. Sets lineGoesOn_ where the line goes on (a view comes
+    // back in registers, a LinePiece would not); it is false at every
+    // line's start, so the common lines need not clear it.
+    std::string_view ReadPieceCrossingLoads(std::size_t scanned);
     // Reads the next load behind the bytes the window holds. Bytes before
     // keepFrom are no longer needed: when the window has no room left for a
     // load, the bytes from keepFrom on move to its front, and every index
@@ -76,9 +97,8 @@ private:
     std::size_t Load(std::size_t keepFrom);
     bool HasRoomToKeep(std::size_t keepFrom) const;
     bool AtEndOfLoads();
-    // A line that does not fit in the window, from `start` on, gathered in
-    // storage.
-    std::string_view ReadLongLine(std::string& storage, std::size_t start);
+    // The rest of a line whose first piece is `first`, gathered in storage.
+    std::string_view GatherLongLine(std::string& storage, std::string_view first);
     // Past the CR at position_, and the LF after it, which may be the first
     // byte of the next load. Returns how far that load moved the window's bytes.
     std::size_t SkipLineBreak(std::size_t keepFrom);
@@ -97,6 +117,7 @@ private:
     std::size_t position_ = 0;  // the next unread byte of window_
     std::size_t end_ = 0;       // the first Ctrl-Z of window_, or fill_: no line goes past it
     bool physicalEnd_ = false;  // a read has returned 0 bytes
+    bool lineGoesOn_ = false;   // the last piece given was not its line's last
 };
 
 class LineWriter {
@@ -155,6 +176,11 @@ public:
         fill_ += size;
         if (fill_ - written_ >= kLineBufferSize) WriteWholeLoads();
     }
+
+    // A line written in parts, as its bytes become known: the parts, then
+    // its end (CR LF). Written out as any other line, 128 bytes at a time.
+    void WritePart(std::string_view bytes) { Append(bytes.data(), bytes.size()); }
+    void EndLine() { WritePart(kLineBreak); }
 
     // Writes what is left in the buffer, then closes the file. The handle is
     // released even when that last write fails.

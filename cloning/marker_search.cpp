@@ -1,5 +1,7 @@
 #include "marker_search.h"
 
+#include <algorithm>
+
 namespace varnholm {
 namespace {
 
@@ -14,26 +16,45 @@ int SharedFirstByte(std::span<const std::string_view> markers)
     return static_cast<unsigned char>(first);
 }
 
+std::size_t Longest(std::span<const std::string_view> markers)
+{
+    std::size_t longest = 0;
+    for (const std::string_view marker : markers) longest = std::max(longest, marker.size());
+    return longest;
+}
+
 }  // namespace
 
 MarkerSearch::MarkerSearch(std::span<const std::string_view> markers)
-    : markers_(markers), sharedFirstByte_(SharedFirstByte(markers))
+    : markers_(markers), sharedFirstByte_(SharedFirstByte(markers)), longest_(Longest(markers))
 {
 }
 
-std::size_t MarkerSearch::InsertionPointOfEach(std::string_view line) const
+MarkerSearch::Found MarkerSearch::FirstOfEach(std::string_view text, std::size_t starts, std::size_t before) const
 {
-    const char* const begin = line.data();
-    const char* const end = begin + line.size();
-    for (const std::string_view marker : markers_) {
-        if (marker.empty()) return 0;
-        for (const char* at = begin; at != end; ++at) {
-            at = static_cast<const char*>(std::memchr(at, marker[0], static_cast<std::size_t>(end - at)));
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* const lastStart = begin + starts;
+    for (std::size_t i = 0; i < before; ++i) {
+        const std::string_view marker = markers_[i];
+        if (marker.empty()) return {i, 0};
+        for (const char* at = begin; at != lastStart; ++at) {
+            at = static_cast<const char*>(std::memchr(at, marker[0], static_cast<std::size_t>(lastStart - at)));
             if (at == nullptr) break;
-            if (StartsWith(at, end, marker)) return static_cast<std::size_t>(at - begin);
+            if (StartsWith(at, end, marker)) return {i, static_cast<std::size_t>(at - begin)};
         }
     }
-    return std::string_view::npos;
+    return {before, std::string_view::npos};
+}
+
+bool MarkerSearch::MayStartAt(std::string_view rest, std::size_t before) const
+{
+    for (std::size_t i = 0; i < before; ++i) {
+        const std::string_view marker = markers_[i];
+        const std::size_t size = std::min(marker.size(), rest.size());
+        if (rest.compare(0, size, marker, 0, size) == 0) return true;
+    }
+    return false;
 }
 
 }  // namespace varnholm

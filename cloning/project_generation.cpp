@@ -4,6 +4,7 @@
 
 #include "in_out_error.h"
 #include "line_files.h"
+#include "long_line_copy.h"
 #include "marker_search.h"
 #include "project_plan.h"
 
@@ -23,6 +24,19 @@ void WriteWithNameInserted(LineWriter& writer, std::string_view line, std::strin
     }
 }
 
+// A line longer than the reader's window, from its first piece on. Kept
+// out of the copy loop, which runs once a line and is faster without it.
+[[gnu::noinline]] void CopyLongLine(LineReader& reader, LineReader::LinePiece piece, LineWriter& writer,
+                                    std::string_view projectName, const MarkerSearch& markers)
+{
+    LongLineCopy line(markers, projectName, writer, reader.Name());
+    for (;; piece = reader.ReadNextPiece()) {
+        line.Add(piece.bytes);
+        if (!piece.lineGoesOn) break;
+    }
+    line.End();
+}
+
 // Cuts an output that is open and checked already and copies its template
 // into it through the same handle, then closes it. The template stays open:
 // it is held until every output is written.
@@ -31,8 +45,14 @@ void CopyWithNameInserted(LineReader& reader, LineWriter& writer, const std::str
 {
     writer.Cut();
     const MarkerSearch search(markers);
-    std::string storage;  // for lines longer than the reader's window
-    while (!reader.AtEnd()) WriteWithNameInserted(writer, reader.ReadLineView(storage), projectName, search);
+    while (!reader.AtEnd()) {
+        const LineReader::LinePiece piece = reader.ReadLinePiece();
+        if (piece.lineGoesOn) [[unlikely]] {
+            CopyLongLine(reader, piece, writer, projectName, search);
+        } else {
+            WriteWithNameInserted(writer, piece.bytes, projectName, search);
+        }
+    }
     // Success may be told only of a file that is there, with every line.
     writer.Flush();
     plan::ConfirmStillNamed(writer);

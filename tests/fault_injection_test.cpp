@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 // Lines of many lengths, so that the project template takes several buffer
 // loads and lines cross their boundaries.
-std::string ProjectTemplate()
+std::string ShortLines()
 {
     std::string text;
     for (int i = 0; i < 24; ++i) {
@@ -28,8 +28,112 @@ std::string ProjectTemplate()
     return text;
 }
 
+// Around them, lines longer than the reader's window, which are written in
+// parts as they are read: the first marker early, a lower one early and the
+// first late or never, and none at all.
+std::string ProjectTemplate()
+{
+    const std::string filler(5000, 'L');
+    return ShortLines() + "a.d79" + filler + ".sim\r\n" + "b.sim" + filler + ".d79" + filler + "\r\n" + "c.bin" +
+           filler + "\r\n" + filler + filler + "\r\n" + ShortLines();
+}
+
 const std::string kWorkspaceTemplate = "[workspace]\r\nproject = ProgA.ewp\r\nend\r\n";
 const std::string kWorkspaceOutput = "[workspace]\r\nproject = ProgAMotor.ewp\r\nend\r\n";
+const std::string kName = "Motor";
+
+// The project phase's line with the name in front of the first occurrence
+// of the first marker it holds: a plain scan, marker after marker.
+std::string WithName(const std::string& line)
+{
+    for (const std::string_view marker : kProjectMarkers) {
+        const std::size_t at = line.find(marker);
+        if (at != std::string::npos) return line.substr(0, at) + kName + line.substr(at);
+    }
+    return line;
+}
+
+// How much of a line's output no byte after `seen` can change: what every
+// line that begins with `seen` has in common at the front of its output.
+// Only what follows at once can complete a marker that `seen` ends inside,
+// or bring a marker higher in the list than those in `seen`.
+std::size_t SettledSize(const std::string& seen)
+{
+    const std::string alone = WithName(seen);
+    std::size_t common = alone.size();
+    for (const std::string_view marker : kProjectMarkers) {
+        for (std::size_t cut = 0; cut < marker.size(); ++cut) {
+            const std::string other = WithName(seen + std::string(marker.substr(cut)));
+            common = std::min<std::size_t>(
+                common, std::mismatch(alone.begin(), alone.begin() + common, other.begin()).first - alone.begin());
+        }
+    }
+    return common;
+}
+
+// One call of the project phase as the rules alone make it, with what its
+// failure leaves on disk: every byte handed to the writer before it, as the
+// writer writes what it holds when the run gives up; after a failed write,
+// only the loads before it.
+struct ModelCall {
+    std::string name;
+    std::size_t leftIfItFails;
+};
+
+// Loads of 128 bytes, each read only once a byte of it is needed; a line
+// whose CR is not in the 4 KiB window once the window has no room for
+// another load is handed on in pieces, and of each piece the bytes that can
+// no longer change go to the writer; the writer writes each 128 bytes as
+// soon as they wait. Every line of `text` ends in CR LF.
+std::vector<ModelCall> ProjectPhaseModel(const std::string& text)
+{
+    constexpr std::size_t kLoad = 128;
+    constexpr std::size_t kWindow = 32 * kLoad;
+    std::vector<ModelCall> calls = {{"Cut", 0}};
+    std::size_t loaded = 0;  // bytes of the template read so far
+    bool atEnd = false;
+    std::size_t handed = 0;                    // bytes of the output handed to the writer
+    std::size_t written = 0;                   // whole loads of the output written
+    const auto need = [&](std::size_t byte) {  // reads until that byte is in, or the end is seen
+        while (byte >= loaded && !atEnd) {
+            calls.push_back({"Read", handed});
+            const std::size_t got = std::min(kLoad, text.size() - loaded);
+            atEnd = got == 0;
+            loaded += got;
+        }
+    };
+    const auto hand = [&](std::size_t outputSoFar) {
+        handed = outputSoFar;
+        for (; (written + 1) * kLoad <= handed; ++written) calls.push_back({"Write", written * kLoad});
+    };
+    std::size_t lineStart = 0;
+    for (std::size_t start = 0;;) {
+        need(start);  // is there another line?
+        if (start == text.size()) break;
+        const std::size_t cr = text.find('\r', start);
+        const std::string line = text.substr(start, cr - start);
+        std::size_t pieceStart = start;
+        const auto windowFull = [&] { return loaded - pieceStart + kLoad > kWindow; };
+        while (cr >= loaded) {
+            if (windowFull()) {
+                hand(lineStart + SettledSize(text.substr(start, loaded - start)));
+                pieceStart = loaded;
+            }
+            need(loaded);
+        }
+        // Its LF is not in the window, nor is there room for it: the line
+        // up to its CR is a piece of its own.
+        if (cr + 1 == loaded && windowFull()) hand(lineStart + SettledSize(line));
+        need(cr + 1);
+        lineStart += WithName(line).size() + 2;
+        hand(lineStart);
+        start = cr + 2;
+    }
+    // What is left of a load, the output's close, then both templates' closes.
+    if (handed > written * kLoad) calls.push_back({"Write", written * kLoad});
+    for (int close = 0; close < 3; ++close) calls.push_back({"Close", handed});
+    return calls;
+}
 
 bool IsPrefixOfWholeLines(const std::string& prefix, const std::string& whole)
 {
@@ -63,6 +167,8 @@ TEST_F(FaultInjectionTest, EveryFailingCallIsReportedAndLeavesTheFilesSound)
     const auto secondCut =
         static_cast<long>(std::find(names.begin() + firstCut, names.end(), "Cut") - names.begin()) + 1;
     ASSERT_LT(secondCut, calls);
+    const std::vector<ModelCall> projectPhase = ProjectPhaseModel(projectTemplate);
+    ASSERT_EQ(projectPhase.size(), static_cast<std::size_t>(calls - secondCut + 1));
 
     for (const std::int32_t code : {5, 32, 112}) {
         for (long n = 1; n <= calls; ++n) {
@@ -96,24 +202,32 @@ TEST_F(FaultInjectionTest, EveryFailingCallIsReportedAndLeavesTheFilesSound)
                 EXPECT_FALSE(fs::exists("Motor.eww")) << where;
                 continue;
             }
-            const bool inWorkspacePhase = n < secondCut;
-            if (!inWorkspacePhase) {
-                EXPECT_EQ(test::ReadBytes("Motor.eww"), kWorkspaceOutput) << where;
+            if (n < secondCut) {
+                const std::optional<std::string> left = test::ReadBytes("Motor.eww");
+                ASSERT_TRUE(left.has_value()) << where;
+                if (call == "Write") {
+                    // The buffer loads written before the failed one stay on disk.
+                    EXPECT_EQ(kWorkspaceOutput.compare(0, left->size(), *left), 0) << where;
+                    EXPECT_LT(left->size(), kWorkspaceOutput.size()) << where;
+                } else if (call == "Close") {
+                    // Every line was written before the files were closed.
+                    EXPECT_EQ(left, kWorkspaceOutput) << where;
+                } else {
+                    EXPECT_TRUE(IsPrefixOfWholeLines(*left, kWorkspaceOutput)) << where << ": " << *left;
+                }
+                continue;
             }
+            EXPECT_EQ(test::ReadBytes("Motor.eww"), kWorkspaceOutput) << where;
             if (n == secondCut) continue;
-            const std::string& correct = inWorkspacePhase ? kWorkspaceOutput : projectOutput;
-            const std::optional<std::string> left = test::ReadBytes(inWorkspacePhase ? "Motor.eww" : "Motor.ewp");
+            // In the project phase, exactly what the rules say was handed
+            // to the writer, in the middle of a line too.
+            const ModelCall& model = projectPhase[static_cast<std::size_t>(n - secondCut)];
+            ASSERT_EQ(model.name, call) << where;
+            const std::optional<std::string> left = test::ReadBytes("Motor.ewp");
             ASSERT_TRUE(left.has_value()) << where;
-            if (call == "Write") {
-                // The buffer loads written before the failed one stay on disk.
-                EXPECT_EQ(correct.compare(0, left->size(), *left), 0) << where;
-                EXPECT_LT(left->size(), correct.size()) << where;
-            } else if (call == "Close") {
-                // Every line was written before the files were closed.
-                EXPECT_EQ(left, correct) << where;
-            } else {
-                EXPECT_TRUE(IsPrefixOfWholeLines(*left, correct)) << where << ": " << *left;
-            }
+            // Sizes first: the files run to many kilobytes.
+            EXPECT_EQ(left->size(), model.leftIfItFails) << where;
+            EXPECT_TRUE(projectOutput.compare(0, left->size(), *left) == 0) << where << ": not the output's start";
         }
     }
 }
@@ -136,47 +250,25 @@ TEST_F(FaultInjectionTest, EveryFileIsOpenedOnceAndBeforeAnyIsCut)
 }
 
 // The file is read and written in loads of 128 bytes, each read only once a
-// byte of it is needed and each write as soon as 128 bytes are waiting: the
-// disk state after any failure depends on that order. The expected calls come
-// from that rule alone, applied to the template's bytes.
+// byte of it is needed and each write as soon as 128 bytes are waiting, and
+// a line too long for the window is written in parts as it is read: the
+// disk state after any failure depends on that order. The expected calls
+// come from those rules alone, applied to the template's bytes.
 TEST_F(FaultInjectionTest, EachLoadIsReadWhenNeededAndEachWrittenWhenFull)
 {
     test::WriteBytes("ProgA.eww", "w.ewp\r\n");
-    const std::string projectTemplate = ProjectTemplate() + std::string(5000, 'L') + ".sim\r\n" + ProjectTemplate();
+    const std::string projectTemplate = ProjectTemplate();
     test::WriteBytes("ProgA.ewp", projectTemplate);
     os::fault::StartCounting();
     GenerateProjectFiles("Motor");
     const std::vector<std::string> all = os::fault::CallNames();
     os::fault::Stop();
-    const std::size_t outputSize = test::ReadBytes("Motor.ewp")->size();
 
-    constexpr std::size_t kLoad = 128;
-    std::vector<std::string> expected = {"Cut"};
-    std::size_t loaded = 0;  // bytes of the template read so far
-    bool atEnd = false;
-    const auto need = [&](std::size_t byte) {  // reads until that byte is in, or the end is seen
-        while (byte >= loaded && !atEnd) {
-            expected.push_back("Read");
-            const std::size_t got = std::min(kLoad, projectTemplate.size() - loaded);
-            atEnd = got == 0;
-            loaded += got;
-        }
-    };
-    std::size_t written = 0;  // whole loads of the output written so far
-    std::size_t outputSoFar = 0;
-    for (std::size_t start = 0;;) {
-        need(start);  // is there another line?
-        if (start == projectTemplate.size()) break;
-        const std::size_t cr = projectTemplate.find('\r', start);
-        need(cr + 1);  // the line, its CR and the byte after it, which may be its LF
-        const std::size_t lineSize = cr - start;
-        outputSoFar += lineSize + std::string("Motor\r\n").size();  // every line holds a marker
-        for (; (written + 1) * kLoad <= outputSoFar; ++written) expected.push_back("Write");
-        start = cr + 2;
-    }
-    ASSERT_EQ(outputSoFar, outputSize) << "the model inserts the name where the program does";
-    // The last load, the output's close, then both templates' closes.
-    expected.insert(expected.end(), {"Write", "Close", "Close", "Close"});
+    const std::vector<ModelCall> model = ProjectPhaseModel(projectTemplate);
+    ASSERT_EQ(model.back().leftIfItFails, test::ReadBytes("Motor.ewp")->size())
+        << "the model inserts the name where the program does";
+    std::vector<std::string> expected;
+    for (const ModelCall& call : model) expected.push_back(call.name);
     const std::vector<std::string> projectPhase(all.end() - static_cast<std::ptrdiff_t>(expected.size()), all.end());
     EXPECT_EQ(projectPhase, expected);
 }

@@ -32,6 +32,13 @@ std::string LongWorkspace()
     return text;
 }
 
+std::string LongWorkspaceOutput()
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += kLongLine + "Motor.ewp\r\n";
+    return text;
+}
+
 // The code of the EInOutError the command raises, 0 on success.
 int GenerateCode(const std::string& name)
 {
@@ -82,8 +89,7 @@ TEST_F(RealFaultTest, FileSizeLimit)
     EXPECT_EQ(code, 223);  // "I/O error 223": the file is too large
     const std::string written = *test::ReadBytes("Motor.eww");
     EXPECT_EQ(written.size(), 1000u) << "the last buffer load is cut at the limit";
-    std::string expected;
-    for (int i = 0; i < 40; ++i) expected += kLongLine + "Motor.ewp\r\n";
+    const std::string expected = LongWorkspaceOutput();
     EXPECT_TRUE(expected.compare(0, written.size(), written) == 0) << "not a prefix of the right output";
 }
 
@@ -156,16 +162,20 @@ TEST_F(RealFaultTest, NameTooLong)
 #endif
 #endif
 
-// A line longer than the memory that can be had ends in words, not in a
-// bare std::bad_alloc, and nothing is left open.
+// A line whose stretch that must wait (a marker low in the list early, the
+// first one never) is longer than the memory that can be had ends in words,
+// not in a bare std::bad_alloc; what was settled before it stays written,
+// and nothing is left open.
 TEST_F(RealFaultTest, LineTooLongForMemory)
 {
 #ifdef VARNHOLM_UNDER_ASAN
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #else
-    // One line of 1 GiB: a sparse file of NUL bytes, which are ordinary characters.
+    // One line of 1 GiB: ".sim", then a sparse run of NUL bytes, which are
+    // ordinary characters.
+    test::WriteBytes("ProgA.ewp", "head.sim");
     {
-        const int fd = ::open("ProgA.eww", O_WRONLY | O_TRUNC);
+        const int fd = ::open("ProgA.ewp", O_WRONLY);
         ASSERT_EQ(::ftruncate(fd, off_t{1} << 30), 0);
         ::close(fd);
     }
@@ -175,15 +185,15 @@ TEST_F(RealFaultTest, LineTooLongForMemory)
         try {
             GenerateProjectFiles("Motor");
         } catch (const ELineTooLong& e) {
-            return e.Message() == "A line of ProgA.eww is too long to hold in memory" ? 0 : 2;
+            return e.Message() == "A line of ProgA.ewp is too long to hold in memory" ? 0 : 2;
         } catch (...) {
             return 3;
         }
         return 1;
     });
     EXPECT_EQ(code, 0) << "1: no failure, 2: other words, 3: another exception";
-    EXPECT_EQ(test::ReadBytes("Motor.eww"), "");
-    EXPECT_FALSE(fs::exists("Motor.ewp"));
+    EXPECT_EQ(test::ReadBytes("Motor.eww"), LongWorkspaceOutput());
+    EXPECT_EQ(test::ReadBytes("Motor.ewp"), "head");
 #endif
 }
 
