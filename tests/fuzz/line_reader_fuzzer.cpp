@@ -1,5 +1,5 @@
-// Reads arbitrary bytes with LineReader and compares every line with the
-// reference model.
+// Reads arbitrary bytes with LineReader, whole lines and in pieces, and
+// compares every line with the reference model.
 #include <cstdint>
 #include <cstdlib>
 
@@ -12,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     varnholm::fuzz::WriteWhole(path, bytes);
 
+    const std::vector<std::string> reference = varnholm::fuzz::ReferenceLines(bytes);
+    // Whole lines, as the preview reads them.
     varnholm::LineReader reader;
     reader.Open(path);
     std::vector<std::string> lines;
@@ -21,6 +23,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lines.push_back(line);
     }
     reader.Close();
-    if (lines != varnholm::fuzz::ReferenceLines(bytes)) std::abort();
+    if (lines != reference) std::abort();
+
+    // The same in pieces, as the copy reads them: joined, the same lines.
+    reader.Open(path);
+    lines.clear();
+    while (!reader.AtEnd()) {
+        varnholm::LineReader::LinePiece piece = reader.ReadLinePiece();
+        std::string joined(piece.bytes);
+        while (piece.lineGoesOn) {
+            piece = reader.ReadNextPiece();
+            joined += piece.bytes;
+        }
+        lines.push_back(joined);
+    }
+    reader.Close();
+    if (lines != reference) std::abort();
     return 0;
 }
