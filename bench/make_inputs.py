@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the benchmark templates: realistic CR LF lines and one huge line.
 
-usage: make_inputs.py DIR MEGABYTES...
-For each size N it writes DIR/lines_<N>M.ewp (made-up "key = value" lines
+usage: make_inputs.py DIR [--kind KIND]... MEGABYTES...
+For each size N it writes (only the KINDs named, where --kind is given) DIR/lines_<N>M.ewp (made-up "key = value" lines
 of 20 to 120 bytes ending CR LF, a marker every few lines), DIR/single_<N>M.ewp (the
 same kind of text with LF line ends only, which Varnholm reads as one line) and
 DIR/markers_<N>M.ewp (lines of about 50 bytes, a marker on every one).
@@ -47,18 +47,20 @@ def write(path, size, line_break, make_line=line):
 
 
 def main():
-    directory = sys.argv[1]
+    directory, arguments = sys.argv[1], sys.argv[2:]
+    kinds = [arguments[i + 1] for i, argument in enumerate(arguments) if argument == "--kind"]
+    sizes = [argument for i, argument in enumerate(arguments)
+             if argument != "--kind" and (i == 0 or arguments[i - 1] != "--kind")]
+    shapes = {"lines": ("\r\n", line), "single": ("\n", line),
+              # Every line holds a marker: the copy loop's costliest shape.
+              "markers": ("\r\n", marked_line)}
     os.makedirs(directory, exist_ok=True)
-    for megabytes in sys.argv[2:]:
+    for megabytes in sizes:
         size = int(megabytes) * 1000 * 1000
-        for kind, line_break in (("lines", "\r\n"), ("single", "\n")):
+        for kind, (line_break, make_line) in shapes.items():
             path = os.path.join(directory, "%s_%sM.ewp" % (kind, megabytes))
-            if not os.path.exists(path) or os.path.getsize(path) < size:
-                write(path, size, line_break)
-        # Every line holds a marker: the copy loop's costliest shape.
-        path = os.path.join(directory, "markers_%sM.ewp" % megabytes)
-        if not os.path.exists(path) or os.path.getsize(path) < size:
-            write(path, size, "\r\n", marked_line)
+            if (not kinds or kind in kinds) and (not os.path.exists(path) or os.path.getsize(path) < size):
+                write(path, size, line_break, make_line)
 
 
 if __name__ == "__main__":

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Times builds of varnholm-cli against dd bs=128 in interleaved rounds.
 
-usage: paired.py ROUNDS DIR NAME=CLI [NAME=CLI...]
+usage: paired.py ROUNDS DIR NAME=CLI [NAME=CLI...] [--dd-over FILE]
 DIR holds ProgA.eww and ProgA.ewp. Each round runs every CLI (deriving
 DIR/Motor.*) and then dd copying DIR/ProgA.ewp, so that a slow spell of a
 shared machine falls on all of them alike. Prints the median wall, user and
 system time of each, and the median of each round's wall time over dd's.
+With --dd-over, each round also copies FILE with dd bs=128: given the
+expected output, that is the floor where the output is larger than the input.
 The first round warms the page cache and is not counted.
 """
 import resource
@@ -25,11 +27,18 @@ def timed(command):
 
 
 def main():
-    rounds, directory = int(sys.argv[1]), sys.argv[2]
+    rounds, directory, arguments = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
+    over = None
+    if "--dd-over" in arguments:
+        at = arguments.index("--dd-over")
+        over = arguments[at + 1]
+        del arguments[at:at + 2]
     commands = {}
-    for argument in sys.argv[3:]:
+    for argument in arguments:
         name, cli = argument.split("=", 1)
         commands[name] = [cli, "-C", directory, "Motor"]
+    if over:
+        commands["dd_output"] = ["dd", "if=%s" % over, "of=%s/dd_output.out" % directory, "bs=128", "status=none"]
     commands["dd_bs128"] = ["dd", "if=%s/ProgA.ewp" % directory, "of=%s/dd.out" % directory, "bs=128", "status=none"]
     times = {name: [] for name in commands}
     for round_number in range(rounds + 1):
