@@ -47,10 +47,10 @@ void CopyWithNameInserted(LineReader& reader, LineWriter& writer, const std::str
     const MarkerSearch search(markers);
     while (!reader.AtEnd()) {
         const LineReader::LinePiece piece = reader.ReadLinePiece();
-        if (piece.lineGoesOn) [[unlikely]] {
-            CopyLongLine(reader, piece, writer, projectName, search);
-        } else {
+        if (!piece.lineGoesOn) {
             WriteWithNameInserted(writer, piece.bytes, projectName, search);
+        } else {
+            CopyLongLine(reader, piece, writer, projectName, search);
         }
     }
     // Success may be told only of a file that is there, with every line.
