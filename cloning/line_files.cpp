@@ -136,7 +136,7 @@ std::string_view LineReader::ReadPieceCrossingLoads(std::size_t scanned)
     return {window_ + start, size};
 }
 
-LineReader::LinePiece LineReader::ReadNextPiece()
+std::string_view LineReader::ReadNextPiece()
 {
     lineGoesOn_ = false;
     return ReadLinePiece();
@@ -146,10 +146,9 @@ std::string_view LineReader::GatherLongLine(std::string& storage, std::string_vi
 {
     try {
         storage.assign(first);
-        for (LinePiece piece{{}, true}; piece.lineGoesOn;) {
-            piece = ReadNextPiece();
+        while (lineGoesOn_) {
             // Grows geometrically: at most twice the line, never more.
-            storage.append(piece.bytes);
+            storage.append(ReadNextPiece());
         }
     } catch (const std::bad_alloc&) {
         throw TooLong(storage);

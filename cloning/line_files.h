@@ -51,30 +51,30 @@ public:
     // copying it, otherwise gathered into `storage`.
     std::string_view ReadLineView(std::string& storage)
     {
-        const LinePiece piece = ReadLinePiece();
-        return piece.lineGoesOn ? GatherLongLine(storage, piece.bytes) : piece.bytes;
+        const std::string_view piece = ReadLinePiece();
+        return lineGoesOn_ ? GatherLongLine(storage, piece) : piece;
     }
 
     // A line in pieces, so that a line of any length is read in the memory
     // of the window: each piece is a view into it, valid until the next call
     // on this reader. ReadLinePiece gives the first piece of the next line;
-    // while its line goes on, ReadNextPiece gives the next piece of the same
+    // while LineGoesOn(), ReadNextPiece gives the next piece of the same
     // line. A line that ends right behind a piece gets a last piece of nothing.
-    struct LinePiece {
-        std::string_view bytes;
-        bool lineGoesOn;
-    };
-    LinePiece ReadNextPiece();
-    LinePiece ReadLinePiece()
+    // (Go's bufio.Reader.ReadLine with its isPrefix, in two calls: the flag
+    // is a member, false at every line's start, so the common lines neither
+    // set nor return it.)
+    bool LineGoesOn() const { return lineGoesOn_; }
+    std::string_view ReadNextPiece();
+    std::string_view ReadLinePiece()
     {
         // Most lines lie in the window whole, with the byte after their CR.
         const char* const begin = window_ + position_;
         const void* const cr = std::memchr(begin, kCarriageReturn, end_ - position_);
-        if (cr == nullptr) return {ReadPieceCrossingLoads(end_), lineGoesOn_};
+        if (cr == nullptr) return ReadPieceCrossingLoads(end_);
         const auto stop = static_cast<std::size_t>(static_cast<const char*>(cr) - window_);
-        if (stop + 1 == end_) return {ReadPieceCrossingLoads(stop), lineGoesOn_};
+        if (stop + 1 == end_) return ReadPieceCrossingLoads(stop);
         position_ = stop + 1 + (window_[stop + 1] == kLineFeed);
-        return {{begin, static_cast<std::size_t>(stop - (begin - window_))}, false};
+        return {begin, static_cast<std::size_t>(stop - (begin - window_))};
     }
 
     void Close();
@@ -86,9 +86,7 @@ public:
 private:
     // ReadLinePiece for the lines whose end, or the byte after it, is not in
     // the window yet, and for the last line. No CR lies between position_
-    // and scanned. Sets lineGoesOn_ where the line goes on (a view comes
-    // back in registers, a LinePiece would not); it is false at every
-    // line's start, so the common lines need not clear it.
+    // and scanned. Sets lineGoesOn_ where the line goes on.
     std::string_view ReadPieceCrossingLoads(std::size_t scanned);
     // Reads the next load behind the bytes the window holds. Bytes before
     // keepFrom are no longer needed: when the window has no room left for a

@@ -26,14 +26,12 @@ void WriteWithNameInserted(LineWriter& writer, std::string_view line, std::strin
 
 // A line longer than the reader's window, from its first piece on. Kept
 // out of the copy loop, which runs once a line and is faster without it.
-[[gnu::noinline]] void CopyLongLine(LineReader& reader, LineReader::LinePiece piece, LineWriter& writer,
+[[gnu::noinline]] void CopyLongLine(LineReader& reader, std::string_view firstPiece, LineWriter& writer,
                                     std::string_view projectName, const MarkerSearch& markers)
 {
     LongLineCopy line(markers, projectName, writer, reader.Name());
-    for (;; piece = reader.ReadNextPiece()) {
-        line.Add(piece.bytes);
-        if (!piece.lineGoesOn) break;
-    }
+    line.Add(firstPiece);
+    while (reader.LineGoesOn()) line.Add(reader.ReadNextPiece());
     line.End();
 }
 
@@ -46,9 +44,9 @@ void CopyWithNameInserted(LineReader& reader, LineWriter& writer, const std::str
     writer.Cut();
     const MarkerSearch search(markers);
     while (!reader.AtEnd()) {
-        const LineReader::LinePiece piece = reader.ReadLinePiece();
-        if (!piece.lineGoesOn) {
-            WriteWithNameInserted(writer, piece.bytes, projectName, search);
+        const std::string_view piece = reader.ReadLinePiece();
+        if (!reader.LineGoesOn()) {
+            WriteWithNameInserted(writer, piece, projectName, search);
         } else {
             CopyLongLine(reader, piece, writer, projectName, search);
         }

@@ -29,12 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reader.Open(path);
     lines.clear();
     while (!reader.AtEnd()) {
-        varnholm::LineReader::LinePiece piece = reader.ReadLinePiece();
-        std::string joined(piece.bytes);
-        while (piece.lineGoesOn) {
-            piece = reader.ReadNextPiece();
-            joined += piece.bytes;
-        }
+        std::string joined(reader.ReadLinePiece());
+        while (reader.LineGoesOn()) joined += reader.ReadNextPiece();
         lines.push_back(joined);
     }
     reader.Close();
