@@ -9,7 +9,12 @@ namespace varnholm {
 
 LongLineCopy::LongLineCopy(const MarkerSearch& markers, std::string_view name, LineWriter& writer,
                            const std::string& templateName)
-    : markers_(markers), name_(name), writer_(writer), templateName_(templateName), best_(markers.Count())
+    : markers_(markers),
+      reach_(std::max<std::size_t>(markers.LongestMarker(), 1) - 1),
+      name_(name),
+      writer_(writer),
+      templateName_(templateName),
+      best_(markers.Count())
 {
 }
 
@@ -36,8 +41,7 @@ void LongLineCopy::Look(bool lineEnded)
     const std::string_view bytes = waiting_;
     // Only where every marker fits behind is a search conclusive; at the
     // line's end, everywhere.
-    const std::size_t reach = std::max<std::size_t>(markers_.LongestMarker(), 1) - 1;
-    const std::size_t conclusive = lineEnded ? bytes.size() : bytes.size() - std::min(bytes.size(), reach);
+    const std::size_t conclusive = lineEnded ? bytes.size() : bytes.size() - std::min(bytes.size(), reach_);
     if (conclusive > settled_) {
         const MarkerSearch::Found found = markers_.FirstIn(bytes.substr(settled_), conclusive - settled_, best_);
         if (found.index < best_) {

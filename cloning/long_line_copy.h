@@ -37,6 +37,9 @@ private:
     void Look(bool lineEnded);
 
     const MarkerSearch& markers_;
+    // How far from the end of what came in a marker may still run on:
+    // the longest marker's length less one.
+    const std::size_t reach_;
     std::string_view name_;
     LineWriter& writer_;
     const std::string& templateName_;

@@ -11,6 +11,7 @@
 #include "os_fault_injection.h"
 #include "project_generation.h"
 #include "scratch_directory.h"
+#include "whole_line_result.h"
 
 namespace varnholm {
 namespace {
@@ -42,16 +43,7 @@ const std::string kWorkspaceTemplate = "[workspace]\r\nproject = ProgA.ewp\r\nen
 const std::string kWorkspaceOutput = "[workspace]\r\nproject = ProgAMotor.ewp\r\nend\r\n";
 const std::string kName = "Motor";
 
-// The project phase's line with the name in front of the first occurrence
-// of the first marker it holds: a plain scan, marker after marker.
-std::string WithName(const std::string& line)
-{
-    for (const std::string_view marker : kProjectMarkers) {
-        const std::size_t at = line.find(marker);
-        if (at != std::string::npos) return line.substr(0, at) + kName + line.substr(at);
-    }
-    return line;
-}
+std::string WithName(const std::string& line) { return test::WholeLineResult(line, kProjectMarkers, kName); }
 
 // How much of a line's output no byte after `seen` can change: what every
 // line that begins with `seen` has in common at the front of its output.

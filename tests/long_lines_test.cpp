@@ -14,21 +14,16 @@
 #include "project_generation.h"
 #include "project_rules.h"
 #include "scratch_directory.h"
+#include "whole_line_result.h"
 
 namespace varnholm {
 namespace {
 
 const std::string kName = "Motor";
 
-// The whole line, plainly: the name in front of the first occurrence of the
-// first marker, in list order, that the line holds.
 std::string WholeLineResult(const std::string& line, std::span<const std::string_view> markers)
 {
-    for (const std::string_view marker : markers) {
-        const std::size_t at = line.find(marker);
-        if (at != std::string::npos) return line.substr(0, at) + kName + line.substr(at);
-    }
-    return line;
+    return test::WholeLineResult(line, markers, kName);
 }
 
 class LongLinesTest : public test::InScratchDirectory {};
