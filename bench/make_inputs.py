@@ -5,7 +5,11 @@ usage: make_inputs.py DIR [--kind KIND]... MEGABYTES...
 For each size N it writes (only the KINDs named, where --kind is given) DIR/lines_<N>M.ewp (made-up "key = value" lines
 of 20 to 120 bytes ending CR LF, a marker every few lines), DIR/single_<N>M.ewp (the
 same kind of text with LF line ends only, which Varnholm reads as one line) and
-DIR/markers_<N>M.ewp (lines of about 50 bytes, a marker on every one).
+DIR/markers_<N>M.ewp (lines of about 50 bytes, a marker on every one). The single
+line comes in three more shapes, for where a line's stretch must wait for a
+higher marker: DIR/single_late_<N>M.ewp (markers lower than .d79 all along, one
+.d79 in the last kilobyte), DIR/single_low_<N>M.ewp (.sim and .bin only) and
+DIR/single_none_<N>M.ewp (no marker at all).
 """
 import os
 import random
@@ -14,11 +18,11 @@ import sys
 MARKERS = [".d79", ".a79", ".sim", ".bin"]
 
 
-def line(rng):
+def line(rng, markers=MARKERS):
     """One "key = value" line of 20 to 120 bytes, without its line break."""
     target = rng.randint(20, 120)
     if rng.random() < 0.3:
-        head, tail = "output = ", rng.choice(MARKERS)
+        head, tail = "output = ", rng.choice(markers)
         path = "build\\stage\\" + "ProgramUnit" * 12
     else:
         head, tail = "setting = ", ";"
@@ -31,9 +35,9 @@ def marked_line(rng):
     return "file = out\\unit%05d.d79 ; %s" % (rng.randint(0, 99999), "x" * rng.randint(5, 20))
 
 
-def write(path, size, line_break, make_line=line):
+def write(path, size, line_break, make_line=line, last=""):
     rng = random.Random(79)
-    written = 0
+    written = len(last)
     with open(path, "wb") as out:
         chunk = []
         while written < size:
@@ -44,6 +48,7 @@ def write(path, size, line_break, make_line=line):
                 out.write(b"".join(chunk))
                 chunk = []
         out.write(b"".join(chunk))
+        out.write(last.encode("ascii"))
 
 
 def main():
@@ -53,14 +58,17 @@ def main():
              if argument != "--kind" and (i == 0 or arguments[i - 1] != "--kind")]
     shapes = {"lines": ("\r\n", line), "single": ("\n", line),
               # Every line holds a marker: the copy loop's costliest shape.
-              "markers": ("\r\n", marked_line)}
+              "markers": ("\r\n", marked_line),
+              "single_late": ("\n", lambda rng: line(rng, MARKERS[1:]), "output = late.d79\n"),
+              "single_low": ("\n", lambda rng: line(rng, [".sim", ".bin"])),
+              "single_none": ("\n", lambda rng: line(rng, [".txt"]))}
     os.makedirs(directory, exist_ok=True)
     for megabytes in sizes:
         size = int(megabytes) * 1000 * 1000
-        for kind, (line_break, make_line) in shapes.items():
+        for kind, shape in shapes.items():
             path = os.path.join(directory, "%s_%sM.ewp" % (kind, megabytes))
             if (not kinds or kind in kinds) and (not os.path.exists(path) or os.path.getsize(path) < size):
-                write(path, size, line_break, make_line)
+                write(path, size, *shape)
 
 
 if __name__ == "__main__":

@@ -26,15 +26,10 @@ void PreviewPrinter::Output(const std::string& outputName, const std::string& te
     out_ << '\n';
 }
 
-void PreviewPrinter::Insertion(const std::string& templateName, std::uint64_t lineNumber, std::string_view before,
-                               std::string_view name, std::string_view after)
+void PreviewPrinter::InsertionStarts(const std::string& templateName, std::uint64_t lineNumber)
 {
     WriteEscaped(out_, templateName);
     out_ << ':' << lineNumber << ": ";
-    WriteEscaped(out_, before);
-    WriteEscaped(out_, name);
-    WriteEscaped(out_, after);
-    out_ << '\n';
 }
 
 }  // namespace varnholm::cli

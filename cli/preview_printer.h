@@ -20,8 +20,9 @@ public:
     // "would create NAME.eww from ProgA.eww" or "would replace ...".
     void Output(const std::string& outputName, const std::string& templateName, bool replaces) override;
     // "ProgA.eww:12: project = NAME.ewp", the line as the output would hold it.
-    void Insertion(const std::string& templateName, std::uint64_t lineNumber, std::string_view before,
-                   std::string_view name, std::string_view after) override;
+    void InsertionStarts(const std::string& templateName, std::uint64_t lineNumber) override;
+    void InsertionPart(std::string_view bytes) override { WriteEscaped(out_, bytes); }
+    void InsertionEnds() override { out_ << '\n'; }
 
 private:
     std::ostream& out_;

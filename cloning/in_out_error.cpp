@@ -67,9 +67,4 @@ EOutputReplaced::EOutputReplaced(const std::string& outputName)
 {
 }
 
-ELineTooLong::ELineTooLong(const std::string& fileName)
-    : Exception("A line of " + fileName + " is too long to hold in memory")
-{
-}
-
 }  // namespace varnholm

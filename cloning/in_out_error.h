@@ -102,10 +102,4 @@ public:
     explicit EOutputReplaced(const std::string& outputName);
 };
 
-// Raised when one line of a template needs more memory than can be had.
-class ELineTooLong : public Exception {
-public:
-    explicit ELineTooLong(const std::string& fileName);
-};
-
 }  // namespace varnholm

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace varnholm {
 namespace {
@@ -49,6 +48,7 @@ std::size_t LineReader::Load(std::size_t keepFrom)
     // Looked for once a load, not once a line.
     const void* ctrlZ = std::memchr(window_ + fill_, kCtrlZ, got);
     fill_ += got;
+    loaded_ += got;
     end_ = ctrlZ ? static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - window_) : fill_;
     physicalEnd_ = got == 0;
     return moved;
@@ -78,19 +78,18 @@ void LineReader::ReadLine(std::string& line)
 
 std::string_view LineReader::Gather(std::string& storage, std::string_view bytes)
 {
-    try {
-        storage.assign(bytes);
-    } catch (const std::bad_alloc&) {
-        throw TooLong(storage);
-    }
+    storage.assign(bytes);
     return Trimmed(storage);
 }
 
-ELineTooLong LineReader::TooLong(std::string& storage) const
+std::size_t LineReader::LoadAgain(std::uint64_t offset, char* load, std::size_t skip)
 {
-    storage.clear();
-    storage.shrink_to_fit();
-    return ELineTooLong(name_);
+    std::size_t got = 0;
+    Check(os::ReadAt(file_.Get(), offset, load, kLineBufferSize, got), name_);
+    // Only bytes read once are asked for again, and no program may write
+    // the file while it is open here: an end now is a fault of the system.
+    if (got <= skip) throw EInOutError(os::win_error::kHandleEof, name_);
+    return got;
 }
 
 std::string_view LineReader::Trimmed(std::string& storage)
@@ -144,14 +143,10 @@ std::string_view LineReader::ReadNextPiece()
 
 std::string_view LineReader::GatherLongLine(std::string& storage, std::string_view first)
 {
-    try {
-        storage.assign(first);
-        while (lineGoesOn_) {
-            // Grows geometrically: at most twice the line, never more.
-            storage.append(ReadNextPiece());
-        }
-    } catch (const std::bad_alloc&) {
-        throw TooLong(storage);
+    storage.assign(first);
+    while (lineGoesOn_) {
+        // Grows geometrically: at most twice the line, never more.
+        storage.append(ReadNextPiece());
     }
     return Trimmed(storage);
 }
@@ -167,6 +162,7 @@ std::size_t LineReader::SkipLineBreak(std::size_t keepFrom)
 
 void LineReader::Close()
 {
+    loaded_ = 0;
     fill_ = 0;
     end_ = 0;
     position_ = 0;

@@ -11,6 +11,7 @@
 // Every operation either completes or throws EInOutError.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -39,8 +40,7 @@ public:
     // may itself fail with a read error.
     bool AtEnd() { return position_ >= end_ && AtEndOfLoads(); }
 
-    // The next line without its line break. A line too long for the
-    // memory that can be had throws ELineTooLong.
+    // The next line without its line break.
     std::string ReadLine();
     // The same into `line`, reusing its storage as long as it is not far
     // larger than the line.
@@ -77,6 +77,31 @@ public:
         return {begin, static_cast<std::size_t>(stop - (begin - window_))};
     }
 
+    // Where in the file a byte of the last piece lies.
+    std::uint64_t OffsetOf(const char* byte) const
+    {
+        return loaded_ - static_cast<std::size_t>(window_ + fill_ - byte);
+    }
+
+    // Reads the bytes [from, to) of the file once more, in the loads they
+    // were first read in, and hands them to `take` a load's worth at a time:
+    // so a line's bytes that were let go can be had again without holding
+    // them. It leaves the next piece where it was. A read that fails, or
+    // that finds the file ended before `to`, throws EInOutError.
+    template <typename Take>
+    void ReadAgain(std::uint64_t from, std::uint64_t to, Take take)
+    {
+        char load[kLineBufferSize];
+        while (from < to) {
+            const std::uint64_t loadStart = from - from % kLineBufferSize;
+            const std::size_t skip = static_cast<std::size_t>(from - loadStart);
+            const std::size_t got = LoadAgain(loadStart, load, skip);
+            const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(got, to - loadStart)) - skip;
+            take(std::string_view(load + skip, size));
+            from += size;
+        }
+    }
+
     void Close();
 
     // For telling by identity whether two open files are one.
@@ -84,6 +109,9 @@ public:
     const std::string& Name() const { return name_; }
 
 private:
+    // One load read again at `offset`, into `load`; how many bytes it holds,
+    // more than `skip`.
+    std::size_t LoadAgain(std::uint64_t offset, char* load, std::size_t skip);
     // ReadLinePiece for the lines whose end, or the byte after it, is not in
     // the window yet, and for the last line. No CR lies between position_
     // and scanned. Sets lineGoesOn_ where the line goes on.
@@ -103,7 +131,6 @@ private:
     // Copies of a line in storage, which never stays far larger than the line.
     std::string_view Gather(std::string& storage, std::string_view bytes);
     static std::string_view Trimmed(std::string& storage);
-    ELineTooLong TooLong(std::string& storage) const;
 
     os::UniqueFile file_;
     std::string name_;
@@ -114,6 +141,7 @@ private:
     std::size_t fill_ = 0;      // bytes of window_ that hold file data
     std::size_t position_ = 0;  // the next unread byte of window_
     std::size_t end_ = 0;       // the first Ctrl-Z of window_, or fill_: no line goes past it
+    std::uint64_t loaded_ = 0;  // bytes of the file read so far: window_[fill_] is the next
     bool physicalEnd_ = false;  // a read has returned 0 bytes
     bool lineGoesOn_ = false;   // the last piece given was not its line's last
 };

@@ -1,39 +1,36 @@
 #include "long_line_copy.h"
 
 #include <algorithm>
-#include <new>
-
-#include "in_out_error.h"
 
 namespace varnholm {
 
-LongLineCopy::LongLineCopy(const MarkerSearch& markers, std::string_view name, LineWriter& writer,
-                           const std::string& templateName)
+LongLineCopy::LongLineCopy(const MarkerSearch& markers, std::string_view name, LineSink& sink, LineReader& source)
     : markers_(markers),
       reach_(std::max<std::size_t>(markers.LongestMarker(), 1) - 1),
       name_(name),
-      writer_(writer),
-      templateName_(templateName),
+      sink_(sink),
+      source_(source),
       best_(markers.Count())
 {
 }
 
-void LongLineCopy::Add(std::string_view piece)
+void LongLineCopy::Add(std::string_view piece, std::uint64_t offset)
 {
-    if (inserted_) return writer_.WritePart(piece);
-    try {
-        waiting_.append(piece);
-    } catch (const std::bad_alloc&) {
-        waiting_ = std::string();
-        throw ELineTooLong(templateName_);
-    }
+    if (inserted_) return sink_.WritePart(piece);
+    if (waiting_.empty()) waitingAt_ = offset;
+    waiting_.append(piece);
     Look(false);
 }
 
 void LongLineCopy::End()
 {
     if (!inserted_) Look(true);
-    writer_.EndLine();
+    sink_.EndLine();
+}
+
+void LongLineCopy::WriteStretch(std::uint64_t to)
+{
+    source_.ReadAgain(stretchAt_, to, [this](std::string_view bytes) { sink_.WritePart(bytes); });
 }
 
 void LongLineCopy::Look(bool lineEnded)
@@ -45,8 +42,23 @@ void LongLineCopy::Look(bool lineEnded)
     if (conclusive > settled_) {
         const MarkerSearch::Found found = markers_.FirstIn(bytes.substr(settled_), conclusive - settled_, best_);
         if (found.index < best_) {
+            // What stands before a higher marker goes out as it is: a
+            // stretch that waited, from the template, or what is here.
+            const std::size_t at = settled_ + found.position;
+            if (StretchWaits()) {
+                WriteStretch(waitingAt_ + at);
+            } else {
+                sink_.WritePart(bytes.substr(0, at));
+            }
             best_ = found.index;
-            bestAt_ = settled_ + found.position;
+            stretchAt_ = waitingAt_ + at;
+            if (best_ == 0) {
+                sink_.WriteName(name_, stretchAt_);
+                sink_.WritePart(bytes.substr(at));
+                waiting_ = std::string();
+                inserted_ = true;
+                return;
+            }
         }
         settled_ = conclusive;
     }
@@ -54,19 +66,33 @@ void LongLineCopy::Look(bool lineEnded)
     // start at are settled too; a marker split between two pieces is not.
     while (settled_ < bytes.size() && !markers_.MayStartAt(bytes.substr(settled_), best_)) ++settled_;
 
-    const bool found = best_ < markers_.Count();
-    const std::size_t written = found ? bestAt_ : settled_;
-    writer_.WritePart(bytes.substr(0, written));
-    if (found && (best_ == 0 || lineEnded)) {
-        writer_.WritePart(name_);
-        writer_.WritePart(bytes.substr(written));
+    if (!StretchWaits()) {
+        sink_.WritePart(bytes.substr(0, settled_));
+    } else if (lineEnded) {
+        // No higher marker came: the name goes in front of the lower one.
+        sink_.WriteName(name_, stretchAt_);
+        WriteStretch(waitingAt_ + bytes.size());
         waiting_ = std::string();
         inserted_ = true;
         return;
     }
-    waiting_.erase(0, written);
-    settled_ -= written;
-    bestAt_ = 0;  // what waits starts with the best marker, if one is seen
+    // What is settled is written, or lies in a stretch that the template
+    // holds: let go of it either way.
+    waiting_.erase(0, settled_);
+    waitingAt_ += settled_;
+    settled_ = 0;
+}
+
+void CopyLongLine(LineReader& reader, std::string_view firstPiece, LineSink& sink, std::string_view projectName,
+                  const MarkerSearch& markers)
+{
+    LongLineCopy line(markers, projectName, sink, reader);
+    line.Add(firstPiece, reader.OffsetOf(firstPiece.data()));
+    while (reader.LineGoesOn()) {
+        const std::string_view piece = reader.ReadNextPiece();
+        line.Add(piece, reader.OffsetOf(piece.data()));
+    }
+    line.End();
 }
 
 }  // namespace varnholm

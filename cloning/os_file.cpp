@@ -78,6 +78,12 @@ std::int32_t Read(FileHandle file, char* buffer, std::size_t capacity, std::size
     return platform::Read(file, buffer, capacity, got);
 }
 
+std::int32_t ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got)
+{
+    if (const std::int32_t code = fault::Injected("ReadAt")) return code;
+    return platform::ReadAt(file, offset, buffer, capacity, got);
+}
+
 std::int32_t Write(FileHandle file, const char* data, std::size_t size)
 {
     if (const std::int32_t code = fault::Injected("Write")) return code;

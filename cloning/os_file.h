@@ -24,6 +24,7 @@ inline constexpr std::int32_t kAccessDenied = 5;
 inline constexpr std::int32_t kInvalidHandle = 6;
 inline constexpr std::int32_t kNotEnoughMemory = 8;
 inline constexpr std::int32_t kGenFailure = 31;
+inline constexpr std::int32_t kHandleEof = 38;
 inline constexpr std::int32_t kSharingViolation = 32;
 inline constexpr std::int32_t kDevNotExist = 55;
 inline constexpr std::int32_t kFileExists = 80;
@@ -99,6 +100,10 @@ std::int32_t OpenForReading(const std::string& name, FileHandle& file);
 
 // Reads up to capacity bytes; got == 0 marks the end of the file.
 std::int32_t Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t& got);
+
+// Reads up to capacity bytes from `offset` on, leaving the place where the
+// next Read starts as it was; got == 0 marks the end of the file.
+std::int32_t ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got);
 
 // Writes all size bytes or fails.
 std::int32_t Write(FileHandle file, const char* data, std::size_t size);

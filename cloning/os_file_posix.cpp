@@ -386,6 +386,17 @@ std::int32_t Read(FileHandle file, char* buffer, std::size_t capacity, std::size
     return 0;
 }
 
+std::int32_t ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got)
+{
+    ssize_t n;
+    do {
+        n = ::pread(static_cast<int>(file), buffer, capacity, static_cast<off_t>(offset));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return Fail({});
+    got = static_cast<std::size_t>(n);
+    return 0;
+}
+
 std::int32_t Write(FileHandle file, const char* data, std::size_t size)
 {
     while (size > 0) {

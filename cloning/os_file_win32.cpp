@@ -290,6 +290,27 @@ std::int32_t Read(FileHandle file, char* buffer, std::size_t capacity, std::size
     return 0;
 }
 
+std::int32_t ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got)
+{
+    // A read at an offset moves a synchronous handle's file pointer too:
+    // it is put back, so that the next Read goes on where the last one ended.
+    const HANDLE handle = AsHandle(file);
+    LARGE_INTEGER current{};
+    if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, &current, FILE_CURRENT)) return LastError();
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD read = 0;
+    std::int32_t code = 0;
+    if (!::ReadFile(handle, buffer, static_cast<DWORD>(capacity), &read, &at)) {
+        code = LastError();
+        if (code == win_error::kHandleEof) code = 0;  // at or past the end: nothing to read
+    }
+    if (!::SetFilePointerEx(handle, current, nullptr, FILE_BEGIN) && code == 0) code = LastError();
+    got = read;
+    return code;
+}
+
 std::int32_t Write(FileHandle file, const char* data, std::size_t size)
 {
     while (size > 0) {

@@ -2,38 +2,15 @@
 
 #include <array>
 
+#include "copy_lines.h"
 #include "in_out_error.h"
 #include "line_files.h"
-#include "long_line_copy.h"
+#include "line_sink.h"
 #include "marker_search.h"
 #include "project_plan.h"
 
 namespace varnholm {
 namespace {
-
-// Writes the line with the name in front of the first occurrence of the
-// first marker it contains, without copying the line.
-void WriteWithNameInserted(LineWriter& writer, std::string_view line, std::string_view projectName,
-                           const MarkerSearch& markers)
-{
-    const std::size_t position = markers.InsertionPoint(line);
-    if (position == std::string_view::npos) {
-        writer.WriteLine(line);
-    } else {
-        writer.WriteLine(line.substr(0, position), projectName, line.substr(position));
-    }
-}
-
-// A line longer than the reader's window, from its first piece on. Kept
-// out of the copy loop, which runs once a line and is faster without it.
-[[gnu::noinline]] void CopyLongLine(LineReader& reader, std::string_view firstPiece, LineWriter& writer,
-                                    std::string_view projectName, const MarkerSearch& markers)
-{
-    LongLineCopy line(markers, projectName, writer, reader.Name());
-    line.Add(firstPiece);
-    while (reader.LineGoesOn()) line.Add(reader.ReadNextPiece());
-    line.End();
-}
 
 // Cuts an output that is open and checked already and copies its template
 // into it through the same handle, then closes it. The template stays open:
@@ -42,15 +19,8 @@ void CopyWithNameInserted(LineReader& reader, LineWriter& writer, const std::str
                           std::span<const std::string_view> markers)
 {
     writer.Cut();
-    const MarkerSearch search(markers);
-    while (!reader.AtEnd()) {
-        const std::string_view piece = reader.ReadLinePiece();
-        if (!reader.LineGoesOn()) {
-            WriteWithNameInserted(writer, piece, projectName, search);
-        } else {
-            CopyLongLine(reader, piece, writer, projectName, search);
-        }
-    }
+    WriterSink sink(writer);
+    CopyLines(reader, sink, projectName, MarkerSearch(markers));
     // Success may be told only of a file that is there, with every line.
     writer.Flush();
     plan::ConfirmStillNamed(writer);

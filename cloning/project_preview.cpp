@@ -1,9 +1,61 @@
 #include "project_preview.h"
 
+#include "copy_lines.h"
+#include "line_sink.h"
 #include "marker_search.h"
 #include "project_plan.h"
 
 namespace varnholm {
+namespace {
+
+// The copy loop's sink in a preview: the lines that get the name go to the
+// listener, every other line only counts.
+class PreviewSink final : public LineSink {
+public:
+    PreviewSink(PreviewListener& listener, LineReader& reader) : listener_(listener), reader_(reader) {}
+
+    void WriteLine(std::string_view) { ++lineNumber_; }
+    void WriteLine(std::string_view head, std::string_view name, std::string_view tail)
+    {
+        listener_.InsertionStarts(reader_.Name(), lineNumber_);
+        for (const std::string_view part : {head, name, tail}) listener_.InsertionPart(part);
+        listener_.InsertionEnds();
+        ++lineNumber_;
+    }
+
+    // Before the name, a long line's bytes are only counted: whether the
+    // line is told at all is known once the name comes, and then they are
+    // read again from the template rather than held.
+    void WritePart(std::string_view bytes) override
+    {
+        if (inserted_) return listener_.InsertionPart(bytes);
+        before_ += bytes.size();
+    }
+    void WriteName(std::string_view name, std::uint64_t templateOffset) override
+    {
+        listener_.InsertionStarts(reader_.Name(), lineNumber_);
+        reader_.ReadAgain(templateOffset - before_, templateOffset,
+                          [this](std::string_view bytes) { listener_.InsertionPart(bytes); });
+        listener_.InsertionPart(name);
+        inserted_ = true;
+    }
+    void EndLine() override
+    {
+        if (inserted_) listener_.InsertionEnds();
+        inserted_ = false;
+        before_ = 0;
+        ++lineNumber_;
+    }
+
+private:
+    PreviewListener& listener_;
+    LineReader& reader_;
+    std::uint64_t lineNumber_ = 1;
+    std::uint64_t before_ = 0;  // bytes of a long line before its name
+    bool inserted_ = false;
+};
+
+}  // namespace
 
 void PreviewProjectFiles(const std::string& projectName, Existing existing, PreviewListener& listener)
 {
@@ -16,17 +68,9 @@ void PreviewProjectFiles(const std::string& projectName, Existing existing, Prev
     for (std::size_t i = 0; i < phases.size(); ++i) {
         listener.Output(phases[i].outputName, phases[i].templateName, outputs[i].IsOpen());
     }
-    std::string storage;  // for lines longer than the reader's window
     for (std::size_t i = 0; i < phases.size(); ++i) {
-        LineReader& reader = templates[i];
-        const MarkerSearch markers(phases[i].markers);
-        for (std::uint64_t number = 1; !reader.AtEnd(); ++number) {
-            const std::string_view view = reader.ReadLineView(storage);
-            const std::size_t position = markers.InsertionPoint(view);
-            if (position == std::string_view::npos) continue;
-            listener.Insertion(phases[i].templateName, number, view.substr(0, position), projectName,
-                               view.substr(position));
-        }
+        PreviewSink sink(listener, templates[i]);
+        CopyLines(templates[i], sink, projectName, MarkerSearch(phases[i].markers));
     }
     for (LineWriter& output : outputs) output.Close();
     for (LineReader& reader : templates) reader.Close();

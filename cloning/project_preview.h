@@ -17,16 +17,19 @@ public:
     // of that name is there now. Both outputs come before any line.
     virtual void Output(const std::string& outputName, const std::string& templateName, bool replaces) = 0;
     // A template line that would get the name: its number (from 1, by the
-    // line rules), and the line as the output would hold it, without its
-    // line break, in three pieces.
-    virtual void Insertion(const std::string& templateName, std::uint64_t lineNumber, std::string_view before,
-                           std::string_view name, std::string_view after) = 0;
+    // line rules), then the line as the output would hold it, without its
+    // line break, in parts, the name one of them, then its end. A long line
+    // comes in many parts, so that none of it need be held.
+    virtual void InsertionStarts(const std::string& templateName, std::uint64_t lineNumber) = 0;
+    virtual void InsertionPart(std::string_view bytes) = 0;
+    virtual void InsertionEnds() = 0;
 };
 
 // Makes every check GenerateProjectFiles(projectName, existing) makes, and
 // fails as it would with the same exception, as far as a failure can be
 // known without writing (a full disk cannot); then tells the listener what
-// the run would write. Reads both templates whole, and touches no file.
+// the run would write. Reads both templates through the run's own copy
+// loop, in the run's memory, and touches no file.
 void PreviewProjectFiles(const std::string& projectName, Existing existing, PreviewListener& listener);
 
 }  // namespace varnholm

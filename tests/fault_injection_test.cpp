@@ -76,7 +76,11 @@ struct ModelCall {
 // whose CR is not in the 4 KiB window once the window has no room for
 // another load is handed on in pieces, and of each piece the bytes that can
 // no longer change go to the writer; the writer writes each 128 bytes as
-// soon as they wait. Every line of `text` ends in CR LF.
+// soon as they wait. In such a line, a stretch that starts with a marker
+// lower in the list waits unheld until a higher marker, or the line's end,
+// shows where the name goes; then it is read again from the template, in
+// the loads it was read in, and handed on load by load: before the higher
+// marker, or behind the name. Every line of `text` ends in CR LF.
 std::vector<ModelCall> ProjectPhaseModel(const std::string& text)
 {
     constexpr std::size_t kLoad = 128;
@@ -98,25 +102,67 @@ std::vector<ModelCall> ProjectPhaseModel(const std::string& text)
         handed = outputSoFar;
         for (; (written + 1) * kLoad <= handed; ++written) calls.push_back({"Write", written * kLoad});
     };
+    // The template's bytes [from, to) read again and handed on, the first
+    // of them as output byte `output`.
+    const auto readAgain = [&](std::size_t from, std::size_t to, std::size_t output) {
+        while (from < to) {
+            calls.push_back({"ReadAt", handed});
+            const std::size_t size = std::min(from - from % kLoad + kLoad, to) - from;
+            hand(output += size);
+            from += size;
+        }
+    };
     std::size_t lineStart = 0;
     for (std::size_t start = 0;;) {
         need(start);  // is there another line?
         if (start == text.size()) break;
         const std::size_t cr = text.find('\r', start);
         const std::string line = text.substr(start, cr - start);
+        // The marker that decides so far and where it starts in the line;
+        // kMarkers for none.
+        constexpr std::size_t kMarkers = std::size(kProjectMarkers);
+        std::size_t best = kMarkers;
+        std::size_t bestAt = 0;
+        // A piece of the line, `seen` so far: once a higher marker shows,
+        // a stretch that waited goes out before it.
+        const auto look = [&](const std::string& seen) {
+            for (std::size_t i = 0; i < best; ++i) {
+                const std::size_t at = seen.find(kProjectMarkers[i]);
+                if (at == std::string::npos) continue;
+                if (best != kMarkers) readAgain(start + bestAt, start + at, lineStart + bestAt);
+                best = i;
+                bestAt = at;
+                break;
+            }
+            hand(lineStart + SettledSize(seen));
+        };
+        bool inPieces = false;
         std::size_t pieceStart = start;
         const auto windowFull = [&] { return loaded - pieceStart + kLoad > kWindow; };
         while (cr >= loaded) {
             if (windowFull()) {
-                hand(lineStart + SettledSize(text.substr(start, loaded - start)));
+                look(text.substr(start, loaded - start));
+                inPieces = true;
                 pieceStart = loaded;
             }
             need(loaded);
         }
         // Its LF is not in the window, nor is there room for it: the line
         // up to its CR is a piece of its own.
-        if (cr + 1 == loaded && windowFull()) hand(lineStart + SettledSize(line));
+        if (cr + 1 == loaded && windowFull()) {
+            look(line);
+            inPieces = true;
+        }
         need(cr + 1);
+        if (inPieces) {
+            look(line);
+            // No higher marker came: the name, then the stretch behind it.
+            if (best != 0 && best != kMarkers) {
+                const std::size_t nameEnd = lineStart + bestAt + kName.size();
+                hand(nameEnd);
+                readAgain(start + bestAt, cr, nameEnd);
+            }
+        }
         lineStart += WithName(line).size() + 2;
         hand(lineStart);
         start = cr + 2;

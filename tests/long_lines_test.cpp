@@ -63,12 +63,22 @@ TEST_F(LongLinesTest, EveryWayOfCuttingALineIntoPiecesGivesTheWholeLineResult)
             for (std::size_t at = 0; at < c.line.size(); at += size) pieces.push_back(c.line.substr(at, size));
             splits.push_back(pieces);
         }
+        // A stretch that waits is read again from the template the pieces
+        // came from; a line break in front puts the line at an offset.
+        test::WriteBytes("ProgA.ewp", "x\r" + c.line);
+        LineReader source;
+        source.Open("ProgA.ewp");
         for (const std::vector<std::string>& pieces : splits) {
             LineWriter writer;
             writer.Open("out");
             writer.Cut();
-            LongLineCopy copy(search, kName, writer, "ProgA.ewp");
-            for (const std::string& piece : pieces) copy.Add(piece);
+            WriterSink sink(writer);
+            LongLineCopy copy(search, kName, sink, source);
+            std::uint64_t offset = 2;
+            for (const std::string& piece : pieces) {
+                copy.Add(piece, offset);
+                offset += piece.size();
+            }
             copy.End();
             writer.Close();
             EXPECT_EQ(test::ReadBytes("out"), expected) << c.line << " in pieces of " << pieces.front().size();

@@ -16,7 +16,9 @@ namespace {
 
 class NoListener : public PreviewListener {
     void Output(const std::string&, const std::string&, bool) override {}
-    void Insertion(const std::string&, std::uint64_t, std::string_view, std::string_view, std::string_view) override {}
+    void InsertionStarts(const std::string&, std::uint64_t) override {}
+    void InsertionPart(std::string_view) override {}
+    void InsertionEnds() override {}
 };
 
 // The events the watch saw, each file's own OR'ed together.

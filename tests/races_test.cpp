@@ -62,7 +62,9 @@ std::map<std::string, std::string> Folder()
 
 class NoListener : public PreviewListener {
     void Output(const std::string&, const std::string&, bool) override {}
-    void Insertion(const std::string&, std::uint64_t, std::string_view, std::string_view, std::string_view) override {}
+    void InsertionStarts(const std::string&, std::uint64_t) override {}
+    void InsertionPart(std::string_view) override {}
+    void InsertionEnds() override {}
 };
 
 // The message of what the run or preview threw, or "" for success.

@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "in_out_error.h"
 #include "line_files.h"
 #include "project_generation.h"
+#include "project_preview.h"
 #include "scratch_directory.h"
 
 namespace varnholm {
@@ -162,38 +164,78 @@ TEST_F(RealFaultTest, NameTooLong)
 #endif
 #endif
 
-// A line whose stretch that must wait (a marker low in the list early, the
-// first one never) is longer than the memory that can be had ends in words,
-// not in a bare std::bad_alloc; what was settled before it stays written,
-// and nothing is left open.
-TEST_F(RealFaultTest, LineTooLongForMemory)
+// A line longer than the memory the process may have, whose stretch after a
+// marker low in the list must wait to its end (no higher marker comes), is
+// copied all the same, and previewed: nothing of it is held.
+TEST_F(RealFaultTest, LineLongerThanTheMemoryThatCanBeHad)
 {
 #ifdef VARNHOLM_UNDER_ASAN
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #else
-    // One line of 1 GiB: ".sim", then a sparse run of NUL bytes, which are
-    // ordinary characters.
+    // ".sim" early, then a sparse run of NUL bytes, which are ordinary
+    // characters, past the limit below.
+    constexpr off_t kLineSize = off_t{128} << 20;
     test::WriteBytes("ProgA.ewp", "head.sim");
     {
         const int fd = ::open("ProgA.ewp", O_WRONLY);
-        ASSERT_EQ(::ftruncate(fd, off_t{1} << 30), 0);
+        ASSERT_EQ(::ftruncate(fd, kLineSize), 0);
         ::close(fd);
     }
-    const int code = InChild([] {
-        const rlimit limit{rlim_t{256} << 20, rlim_t{256} << 20};
-        ::setrlimit(RLIMIT_AS, &limit);
-        try {
-            GenerateProjectFiles("Motor");
-        } catch (const ELineTooLong& e) {
-            return e.Message() == "A line of ProgA.ewp is too long to hold in memory" ? 0 : 2;
-        } catch (...) {
-            return 3;
+    const auto limited = [](const std::function<void()>& body) {
+        return InChild([&] {
+            const rlimit limit{rlim_t{100} << 20, rlim_t{100} << 20};
+            ::setrlimit(RLIMIT_AS, &limit);
+            try {
+                body();
+            } catch (...) {
+                return 1;
+            }
+            return 0;
+        });
+    };
+    // What the preview tells: where each line starts, and of the last line
+    // its first bytes and its size.
+    struct Told : PreviewListener {
+        void Output(const std::string&, const std::string&, bool) override {}
+        void InsertionStarts(const std::string& name, std::uint64_t line) override
+        {
+            starts.push_back(name + ":" + std::to_string(line));
+            first.clear();
+            size = 0;
         }
-        return 1;
-    });
-    EXPECT_EQ(code, 0) << "1: no failure, 2: other words, 3: another exception";
+        void InsertionPart(std::string_view bytes) override
+        {
+            size += bytes.size();
+            first.append(bytes.substr(0, 16 - std::min<std::size_t>(first.size(), 16)));
+        }
+        void InsertionEnds() override {}
+        std::vector<std::string> starts;
+        std::string first;
+        std::uint64_t size = 0;
+    };
+    EXPECT_EQ(limited([] {
+                  Told told;
+                  PreviewProjectFiles("Motor", Existing::kReplace, told);
+                  const bool right = told.starts.size() == 41 && told.starts.front() == "ProgA.eww:1" &&
+                                     told.starts.back() == "ProgA.ewp:1" &&
+                                     told.first == std::string("headMotor.sim\0\0\0", 16) &&
+                                     told.size == static_cast<std::uint64_t>(kLineSize) + 5;
+                  if (!right) throw 0;
+              }),
+              0)
+        << "the preview";
+    EXPECT_FALSE(fs::exists("Motor.ewp"));
+    EXPECT_EQ(limited([] { GenerateProjectFiles("Motor"); }), 0) << "the run";
     EXPECT_EQ(test::ReadBytes("Motor.eww"), LongWorkspaceOutput());
-    EXPECT_EQ(test::ReadBytes("Motor.ewp"), "head");
+    ASSERT_EQ(fs::file_size("Motor.ewp"), static_cast<std::uintmax_t>(kLineSize + 5 + 2));
+    std::string start(16, '\0');
+    const int fd = ::open("Motor.ewp", O_RDONLY);
+    ASSERT_EQ(::pread(fd, start.data(), start.size(), 0), 16);
+    std::string end(4, '\0');
+    ASSERT_EQ(::pread(fd, end.data(), end.size(), kLineSize + 5 + 2 - 4), 4);
+    ::close(fd);
+    EXPECT_EQ(start, std::string("headMotor.sim\0\0\0", 16));
+    EXPECT_EQ(end, std::string("\0\0\r\n", 4));
 #endif
 }
 

@@ -1,0 +1,42 @@
+// The one copy loop, for a run and a preview alike: every line of a template
+// to a sink, with the name in front of the first occurrence of the first
+// marker (in list order) that the line contains.
+#pragma once
+
+#include <string_view>
+
+#include "line_files.h"
+#include "long_line_copy.h"
+#include "marker_search.h"
+
+namespace varnholm {
+
+// A line that lies in the reader's window whole, with the name inserted,
+// without copying it.
+template <typename Sink>
+void WriteWithNameInserted(Sink& sink, std::string_view line, std::string_view projectName, const MarkerSearch& markers)
+{
+    const std::size_t position = markers.InsertionPoint(line);
+    if (position == std::string_view::npos) {
+        sink.WriteLine(line);
+    } else {
+        sink.WriteLine(line.substr(0, position), projectName, line.substr(position));
+    }
+}
+
+// Sink: a LineSink that also takes whole lines, WriteLine(line) and
+// WriteLine(head, name, tail), which run once a line and so are not virtual.
+template <typename Sink>
+void CopyLines(LineReader& reader, Sink& sink, std::string_view projectName, const MarkerSearch& markers)
+{
+    while (!reader.AtEnd()) {
+        const std::string_view piece = reader.ReadLinePiece();
+        if (!reader.LineGoesOn()) {
+            WriteWithNameInserted(sink, piece, projectName, markers);
+        } else {
+            CopyLongLine(reader, piece, sink, projectName, markers);
+        }
+    }
+}
+
+}  // namespace varnholm
