@@ -57,9 +57,10 @@ void OpenOutput(std::span<const Phase> phases, std::size_t i, Existing existing,
         }
         throw;
     }
-    // In a run this cannot fire, as the file is held already and refuses the
-    // open above (a sharing violation); a preview opens nothing for writing,
-    // and this is where it finds a template or the other output.
+    // In a run a file held already mostly refuses the open above (a sharing
+    // violation); where the file system keeps no locks, this is what catches
+    // a template or the other output put under the name since its check. A
+    // preview opens nothing for writing, and this is where it finds them.
     RefuseFilesOpenAlready(phases, i, templates, outputs,
                            [&](os::FileHandle file) { return os::SameOpenFile(output.Handle(), file); });
 }
