@@ -44,11 +44,11 @@ using FileHandle = std::intptr_t;
 inline constexpr FileHandle kNoFile = -1;
 
 // No call here ever waits for another program: a pipe, a socket or a device
-// that would block is refused (code 5) instead of opened. A template must be
-// a regular file. On POSIX an output may also be a device (a disk-full test
-// writes to /dev/full), never a pipe or a socket, whose bytes would be lost;
-// on Windows an output must be a file on a disk, since a name there can
-// reach a port or the console without the user ever meaning one.
+// that would block is refused (code 5) instead of opened. A template and an
+// output must each be a regular file, on a disk: a pipe or a socket would
+// lose the bytes, and a device (/dev/null, a port, the console) would take
+// them without a file to show for them. On POSIX a link through /dev or
+// /proc (/dev/stdout) is refused as an output too, whatever it leads to.
 //
 // On Windows a colon anywhere but after a drive letter names a hidden stream
 // of a file: every call below refuses such a name with code 123, before the

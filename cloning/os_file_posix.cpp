@@ -116,12 +116,28 @@ std::int32_t Fail(const std::string& nativeName) { return posix::WindowsErrorFro
 // What a file may be, by the role it plays.
 enum class Role { kTemplate, kOutput };
 
-bool Allowed(mode_t mode, Role role)
+// Only a regular file, whatever its role: a pipe or a socket would swallow
+// the bytes, a device (/dev/null, a terminal) would take them without a file
+// to show for them, and a directory is no file at all. Windows refuses the
+// same, so "generated" is only ever said of files.
+bool Allowed(mode_t mode) { return S_ISREG(mode); }
+
+// True when a link on the way from `nativeName` leads into /dev or /proc:
+// /dev/stdout and its kind stand for whatever the program's descriptor is
+// open on, a regular file included, which the user never named as an output.
+bool ThroughDescriptorLink(const std::string& nativeName)
 {
-    if (S_ISREG(mode)) return true;
-    // An output may be a device (/dev/null, /dev/full); a pipe or a socket
-    // would swallow the bytes, and a directory is no file at all.
-    return role == Role::kOutput && (S_ISCHR(mode) || S_ISBLK(mode));
+    const auto inDescriptorFolders = [](const std::string& path) {
+        return path.starts_with("/dev/") || path.starts_with("/proc/");
+    };
+    std::string path = nativeName;
+    // As many links as the system itself follows before it gives up.
+    for (int hop = 0; hop < 40 && !inDescriptorFolders(path); ++hop) {
+        const std::optional<std::string> target = platform::LinkTarget(path);
+        if (!target) return false;
+        path = target->starts_with('/') ? *target : posix::ParentDirectory(path) + "/" + *target;
+    }
+    return inDescriptorFolders(path);
 }
 
 int OpenRetrying(const std::string& nativeName, int flags)
@@ -224,8 +240,8 @@ std::int32_t OpenChecked(const std::string& nativeName, int flags, Role role, in
     std::int32_t code = 0;
     if (::fstat(opened, &st) != 0) {
         code = Fail(nativeName);
-    } else if (!Allowed(st.st_mode, role)) {
-        // Windows too refuses to open a directory as a file.
+    } else if (!Allowed(st.st_mode) || (role == Role::kOutput && ThroughDescriptorLink(nativeName))) {
+        // Windows too refuses to open a directory or a device as a file.
         code = win_error::kAccessDenied;
     } else if (::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK) != 0) {
         code = Fail(nativeName);

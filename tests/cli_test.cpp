@@ -293,7 +293,8 @@ TEST_F(CliTest, ReportsRealFailuresWithoutTheSuccessMessage)
         {"nodir\x1b[2J/M", "varnholm-cli: nodir\\x1b[2J/M.eww: I/O error 123\n"},
 #endif
 #ifdef __linux__
-        {"Full", "varnholm-cli: Full.eww: I/O error 112\n"},
+        // A device is no file: nothing is written to it.
+        {"Full", "varnholm-cli: Full.eww: File access denied\n"},
 #endif
     };
     for (const auto& c : cases) {
@@ -621,6 +622,15 @@ TEST_F(CliTest, AnOutputThatCannotBeWrittenLeavesEveryFileAsItWas)
                      "varnholm-cli: The output file Motor.eww is a link to a file that does not exist; it is not "
                      "written through\n",
                      true});
+    // A device is no file, nor is whatever standard output is open on.
+    const std::pair<const char*, const char*> devices[] = {
+        {"the project output is a link to /dev/null", "/dev/null"},
+        {"the project output is a link to /dev/full", "/dev/full"},
+        {"the project output is a link to /dev/stdout", "/dev/stdout"},
+    };
+    for (const auto& [what, device] : devices) {
+        cases.push_back({what, [device] { fs::create_symlink(device, "Motor.ewp"); }, "Motor", denied, false});
+    }
     // Only a write open that appends may have it; the preview asks the flag.
     test::WriteBytes("append-probe", "");
     if (SetAppendOnly("append-probe", true)) {

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,11 +75,55 @@ protected:
     }
 };
 
+// Runs `body` in a child whose working directory is a file system of one
+// page, where the templates are links to those outside it, so that the first
+// output fills it. What the output holds afterwards is copied out to
+// `leftName`, as the file system goes with the child. The child's exit code,
+// or kNoMount where no file system can be mounted here.
+constexpr int kNoMount = 125;
+int OnAFullFileSystem(const std::function<int()>& body, const std::string& output, const std::string& leftName)
+{
+    fs::create_directory("small");
+    return InChild([&] {
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        if (::unshare(CLONE_NEWNS) != 0) {
+            // Not root: a namespace of its own, where this user is.
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return kNoMount;
+            test::WriteBytes("/proc/self/setgroups", "deny");
+            test::WriteBytes("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+            test::WriteBytes("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return kNoMount;
+        if (::mount("tmpfs", "small", "tmpfs", 0, "size=4k,nr_inodes=16") != 0) return kNoMount;
+        fs::create_symlink("../ProgA.eww", "small/ProgA.eww");
+        fs::create_symlink("../ProgA.ewp", "small/ProgA.ewp");
+        fs::current_path("small");
+        const int code = body();
+        const std::optional<std::string> left = test::ReadBytes(output);
+        if (left) test::WriteBytes("../" + leftName, *left);
+        return code;
+    });
+}
+
 TEST_F(RealFaultTest, FullDisk)
 {
-    fs::create_symlink("/dev/full", "Motor.eww");
-    EXPECT_EQ(GenerateCode("Motor"), 112);
-    EXPECT_FALSE(fs::exists("Motor.ewp"));
+    const int code = OnAFullFileSystem(
+        [] {
+            const int code = GenerateCode("Motor") & 0x7F;
+            return fs::exists("Motor.ewp") ? 124 : code;  // the project phase must not run
+        },
+        "Motor.eww", "left.eww");
+    if (code == kNoMount) GTEST_SKIP() << "no file system can be mounted here";
+    EXPECT_EQ(code, 112);
+    // The loads written before the disk filled: whole lines and the start
+    // of the line being written.
+    const std::optional<std::string> left = test::ReadBytes("left.eww");
+    ASSERT_TRUE(left.has_value());
+    EXPECT_EQ(left->size() % 128, 0u);
+    EXPECT_GT(left->size(), 0u);
+    EXPECT_LT(left->size(), LongWorkspaceOutput().size());
+    EXPECT_EQ(LongWorkspaceOutput().compare(0, left->size(), *left), 0) << "not the output's start";
     EXPECT_EQ(test::ReadBytes("ProgA.eww"), LongWorkspace());
 }
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 
 #include "in_out_error.h"
 #include "project_generation.h"
+#include "project_preview.h"
 #include "scratch_directory.h"
 
 namespace varnholm {
@@ -37,6 +39,30 @@ int GenerateCodeWithin(const std::string& name)
         ::alarm(5);
         try {
             GenerateProjectFiles(name);
+            _exit(0);
+        } catch (const EInOutError& e) {
+            _exit(e.ErrorCode() & 0x7F);
+        }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : kHung;
+}
+
+// The same for a preview of `name`.
+int PreviewCodeWithin(const std::string& name)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(5);
+        struct : PreviewListener {
+            void Output(const std::string&, const std::string&, bool) override {}
+            void InsertionStarts(const std::string&, std::uint64_t) override {}
+            void InsertionPart(std::string_view) override {}
+            void InsertionEnds() override {}
+        } listener;
+        try {
+            PreviewProjectFiles(name, Existing::kReplace, listener);
             _exit(0);
         } catch (const EInOutError& e) {
             _exit(e.ErrorCode() & 0x7F);
@@ -144,13 +170,48 @@ TEST_F(SpecialFileTest, OutputsThatWouldSwallowTheBytesAreRefusedBeforeAnyIsWrit
     }
 }
 
-// The rest of the file layer still writes to devices: /dev/null takes the
-// output and the command succeeds.
-TEST_F(SpecialFileTest, AnOutputMayBeADevice)
+// An output that is a device, or a link through /dev or /proc to whatever a
+// descriptor is open on, is refused by the run and its preview alike, before
+// anything is made: "generated" is only ever said of files.
+TEST_F(SpecialFileTest, OutputsThatAreDevicesAreRefusedByRunAndPreview)
 {
-    fs::create_symlink("/dev/null", "Motor.eww");
-    EXPECT_EQ(GenerateCodeWithin("Motor"), 0);
-    EXPECT_EQ(test::ReadBytes("Motor.ewp"), "pMotor.sim\r\n");
+    // A regular file behind a descriptor link, which must stay as it is.
+    test::WriteBytes("behind.txt", "kept");
+    const int behind = ::open("behind.txt", O_RDWR);
+    ASSERT_GE(behind, 0);
+    const struct {
+        std::string what;
+        std::string target;
+    } cases[] = {
+        {"a link to /dev/null", "/dev/null"},
+        {"a link to /dev/zero", "/dev/zero"},
+        {"a link to /dev/full", "/dev/full"},
+        {"a link to /dev/stdout", "/dev/stdout"},
+        {"a link to a descriptor open on a regular file", "/proc/self/fd/" + std::to_string(behind)},
+        {"a character device", ""},
+    };
+    for (const auto& c : cases) {
+        for (const char* output : {"Motor.eww", "Motor.ewp"}) {
+            const std::string where = c.what + " as " + output;
+            fs::remove_all("Motor.eww");
+            fs::remove_all("Motor.ewp");
+            if (!c.target.empty()) {
+                fs::create_symlink(c.target, output);
+            } else if (::mknod(output, S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+                std::cout << "no device can be made here (" << std::strerror(errno) << "): " << where
+                          << " is left out\n";
+                continue;
+            }
+            EXPECT_EQ(PreviewCodeWithin("Motor"), 5) << where << ", preview";
+            EXPECT_EQ(GenerateCodeWithin("Motor"), 5) << where << ", run";
+            const char* other = std::string_view(output) == "Motor.eww" ? "Motor.ewp" : "Motor.eww";
+            EXPECT_FALSE(fs::exists(fs::symlink_status(other))) << where << ": nothing is made";
+            EXPECT_EQ(test::ReadBytes("behind.txt"), "kept") << where;
+        }
+    }
+    ::close(behind);
+    fs::remove_all("Motor.eww");
+    fs::remove_all("Motor.ewp");
 }
 
 }  // namespace
