@@ -163,6 +163,13 @@ std::int32_t ChangeDirectory(const std::string& name)
 
 bool IsLinkToNothing(const std::string& name) { return MayBeLookedAt(name) && platform::IsLinkToNothing(name); }
 
+std::int32_t Standing(const std::string& name)
+{
+    if (const std::int32_t code = NameError(name)) return code;
+    // A device name stands for no file of the folder, and is not looked at.
+    return platform::DeviceName(name).empty() ? platform::Standing(name) : 0;
+}
+
 std::string DeviceName(const std::string& name) { return HasNul(name) ? std::string() : platform::DeviceName(name); }
 
 }  // namespace varnholm::os

@@ -121,6 +121,13 @@ bool SameFile(const std::string& first, const std::string& second);
 // this system compares names (regardless of letter case on Windows).
 bool SameEntry(const std::string& first, const std::string& second);
 
+// What stands under the name, asked without opening it, so that no right to
+// the file and no kind of file changes the answer: 0 for nothing,
+// kDanglingLink for a link whose target is not there, kFileExists for
+// anything else (a file, a folder, a device, a link to any of them), or the
+// code of a failure to tell.
+std::int32_t Standing(const std::string& name);
+
 // True when the name is a link whose target is not there. Never fails: a
 // name that cannot be looked up is no such link.
 bool IsLinkToNothing(const std::string& name);

@@ -286,7 +286,7 @@ std::int32_t DirectoryTakesNewFile(const std::string& nativeName)
 // What stands under the name, for the modes that make a file only where
 // none is: kFileExists for anything, kDanglingLink for a link to nothing,
 // 0 for nothing at all.
-std::int32_t Standing(const std::string& nativeName)
+std::int32_t StandingNative(const std::string& nativeName)
 {
     struct stat st {};
     if (::lstat(nativeName.c_str(), &st) != 0) return errno == ENOENT ? 0 : Fail(nativeName);
@@ -302,7 +302,7 @@ std::int32_t MakeNew(const std::string& nativeName, FileHandle& file, bool& crea
     if (const std::int32_t code = OpenChecked(nativeName, O_RDWR | O_CREAT | O_EXCL, Role::kOutput, made)) {
         if (code != win_error::kFileExists) return code;
         // Gone again already: it was there a moment ago all the same.
-        const std::int32_t standing = Standing(nativeName);
+        const std::int32_t standing = StandingNative(nativeName);
         return standing != 0 ? standing : win_error::kFileExists;
     }
     file = made;
@@ -328,7 +328,7 @@ std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& fi
     case OutputMode::kCreateNew:
         return MakeNew(nativeName, file, created);
     case OutputMode::kLookForNew:
-        if (const std::int32_t standing = Standing(nativeName)) return standing;
+        if (const std::int32_t standing = StandingNative(nativeName)) return standing;
         return DirectoryTakesNewFile(nativeName);
     case OutputMode::kLookOnly: {
         const std::int32_t code = OpenExisting(nativeName, O_RDONLY, Hold::kTestWrite, file);
@@ -456,6 +456,8 @@ std::int32_t NameError(const std::string&) { return 0; }
 std::string DeviceName(const std::string&) { return {}; }
 
 bool IsLinkToNothing(const std::string& name) { return IsDanglingLink(NativeName(name)); }
+
+std::int32_t Standing(const std::string& name) { return StandingNative(NativeName(name)); }
 
 std::optional<std::string> LinkTarget(const std::string& nativeName)
 {

@@ -124,7 +124,9 @@ std::int32_t AccessAllowed(HANDLE handle, DWORD access)
 // name.
 std::int32_t DirectoryTakesNewFile(const std::string& name, bool askAccess)
 {
-    const ScopedHandle directory(OpenToLookAt(ParentDirectory(name), READ_CONTROL));
+    // Its rights only for a preview: a run may make a file in a folder whose
+    // permissions this user may not read.
+    const ScopedHandle directory(OpenToLookAt(ParentDirectory(name), askAccess ? READ_CONTROL : 0));
     if (directory.Get() == INVALID_HANDLE_VALUE) {
         const std::int32_t code = LastError();
         return code == win_error::kFileNotFound ? win_error::kPathNotFound : code;
@@ -153,24 +155,43 @@ bool ListedButLeadsNowhere(const std::string& name)
     return ::GetLastError() == ERROR_NO_MORE_FILES;
 }
 
-// What stands under the name: nothing (0), a file or a directory on a disk
-// (kFileExists), a link whose target is not there (kDanglingLink), anything
-// else (kAccessDenied: no output is ever a device), or the code of a failure
-// to tell. Looked at with no access, which nobody's share mode refuses.
-std::int32_t Standing(const std::string& name)
+// True when the folder lists the name, whatever stands there and whoever
+// may open it.
+bool Listed(const std::string& name)
 {
-    const ScopedHandle standing(OpenToLookAt(name));
-    if (standing.Get() != INVALID_HANDLE_VALUE) {
-        return IsDiskFile(standing.Get()) ? win_error::kFileExists : win_error::kAccessDenied;
+    if (name.find_first_of("*?<>\"") != std::string::npos) return false;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(FromCodePage(name).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    ::FindClose(search);
+    return true;
+}
+
+// What stands under the name: nothing (0), a link whose target is not there
+// (kDanglingLink), anything else (kFileExists), or the code of a failure to
+// tell. Asked of its attributes and of the folder's list, never by opening
+// it, so that neither this user's rights to it nor its kind (a pipe, a
+// device, a link that loops) change the answer.
+std::int32_t StandingOf(const std::string& name)
+{
+    const std::wstring wide = FromCodePage(name);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return win_error::kFileExists;
+        // Windows shows a link as a reparse point, whether or not its target is there.
+        const ScopedHandle target(OpenToLookAt(name));
+        if (target.Get() != INVALID_HANDLE_VALUE) return win_error::kFileExists;
+        const std::int32_t code = LastError();
+        return code == win_error::kFileNotFound || code == win_error::kPathNotFound ? kDanglingLink
+                                                                                    : win_error::kFileExists;
     }
     const std::int32_t code = LastError();
-    if (code != win_error::kFileNotFound && code != win_error::kPathNotFound) return code;
-    // Windows shows a link whose target is missing as a reparse point.
-    const DWORD attributes = ::GetFileAttributesW(FromCodePage(name).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? kDanglingLink : win_error::kFileExists;
+    if (code == win_error::kFileNotFound || code == win_error::kPathNotFound) {
+        return ListedButLeadsNowhere(name) ? kDanglingLink : 0;
     }
-    return ListedButLeadsNowhere(name) ? kDanglingLink : 0;
+    // Not to be asked of (a link that loops, or leads where this user may
+    // not look), yet the folder may list it all the same.
+    return Listed(name) ? win_error::kFileExists : code;
 }
 
 // What a run's open for writing would meet, asked without one: a read-only
@@ -188,8 +209,7 @@ std::int32_t WritableWithoutWriting(HANDLE file)
 // and a file could be made in its directory.
 std::int32_t MissingOutput(const std::string& name, bool askAccess)
 {
-    const std::int32_t standing = Standing(name);
-    if (standing == kDanglingLink) return kDanglingLink;
+    if (StandingOf(name) == kDanglingLink) return kDanglingLink;
     return DirectoryTakesNewFile(name, askAccess);
 }
 
@@ -212,7 +232,7 @@ std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& fi
     case OutputMode::kLookForNew: {
         // Whatever stands there is kept, and asked nothing more; a link to
         // nothing is never made through, as that would make its target.
-        if (const std::int32_t standing = Standing(name)) return standing;
+        if (const std::int32_t standing = StandingOf(name)) return standing;
         const bool preview = mode == OutputMode::kLookForNew;
         if (const std::int32_t directory = DirectoryTakesNewFile(name, preview)) return directory;
         return preview ? 0 : MakeNew(name, file, created);
@@ -374,7 +394,9 @@ std::int32_t ChangeDirectory(const std::string& name)
     return code == ERROR_DIRECTORY ? win_error::kPathNotFound : code;
 }
 
-bool IsLinkToNothing(const std::string& name) { return Standing(name) == kDanglingLink; }
+bool IsLinkToNothing(const std::string& name) { return StandingOf(name) == kDanglingLink; }
+
+std::int32_t Standing(const std::string& name) { return StandingOf(name); }
 
 namespace {
 

@@ -30,6 +30,7 @@ std::int32_t NameError(const std::string& name);
 std::string DeviceName(const std::string& name);
 std::int32_t ChangeDirectory(const std::string& name);
 bool IsLinkToNothing(const std::string& name);
+std::int32_t Standing(const std::string& name);
 // Where the link `nativeName` points, as it is written in the link (relative
 // to its directory, or absolute), or nothing when the name is no link.
 std::optional<std::string> LinkTarget(const std::string& nativeName);

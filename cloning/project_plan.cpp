@@ -117,6 +117,14 @@ void OpenFiles(std::span<const Phase> phases, Existing existing, Purpose purpose
     for (const Phase& phase : phases) {
         if (os::IsLinkToNothing(phase.outputName)) throw EDanglingLink(phase.outputName);
     }
+    // Where no output may be replaced, one that is there stops the run
+    // before any other is made. Each is still made only where nothing
+    // stands at that moment, so one that appears meanwhile is kept too.
+    if (existing == Existing::kKeep) {
+        for (const Phase& phase : phases) {
+            if (os::Standing(phase.outputName) == os::win_error::kFileExists) throw EOutputExists(phase.outputName);
+        }
+    }
     RemovingUnwrittenOnFailure(outputs, [&] {
         for (std::size_t i = 0; i < phases.size(); ++i) OpenOutput(phases, i, existing, purpose, templates, outputs);
     });

@@ -1,6 +1,7 @@
-// A preview looks at the outputs without opening any for writing: a file
-// watcher (a build tool, an editor, a sync client) sees it open and close
-// them unwritten, never a close after writing, which would wake it.
+// A preview looks at the outputs without opening any for writing, and a run
+// that keeps existing files makes none when one of them is there: a file
+// watcher (a build tool, an editor, a sync client) sees nothing made,
+// written or removed, which would wake it.
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <map>
 #include <string>
 
+#include "in_out_error.h"
+#include "project_generation.h"
 #include "project_preview.h"
 #include "scratch_directory.h"
 
@@ -58,6 +61,29 @@ TEST_F(PreviewWatchTest, APreviewOpensNoOutputForWriting)
         ASSERT_TRUE(events.count(output)) << output << ": the watch saw nothing of the preview";
         EXPECT_TRUE(events.at(output) & IN_OPEN) << output;
         EXPECT_EQ(events.at(output) & kChanges, 0u) << output << ": events " << std::hex << events.at(output);
+    }
+}
+
+// With --no-clobber, an output that is there stops the run before any other
+// is made, not even for a moment: whichever of the two it is.
+TEST_F(PreviewWatchTest, ARunThatKeepsFilesMakesNoneWhenEitherIsThere)
+{
+    test::WriteBytes("ProgA.eww", "w.ewp\r\n");
+    test::WriteBytes("ProgA.ewp", "p.d79\r\n");
+    for (const char* there : {"Motor.eww", "Motor.ewp"}) {
+        test::WriteBytes(there, "the user's");
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, ".", IN_ALL_EVENTS), 0);
+        EXPECT_THROW(GenerateProjectFiles("Motor", Existing::kKeep), EOutputExists) << there;
+        const std::map<std::string, std::uint32_t> events = Events(watch);
+        ::close(watch);
+        for (const auto& [name, mask] : events) {
+            EXPECT_EQ(mask & (IN_CREATE | IN_DELETE | IN_CLOSE_WRITE | IN_MODIFY), 0u)
+                << there << " there: " << name << " events " << std::hex << mask;
+        }
+        EXPECT_EQ(test::ReadBytes(there), "the user's");
+        ::unlink(there);
     }
 }
 
