@@ -231,8 +231,9 @@ std::int32_t OpenChecked(const std::string& nativeName, int flags, Role role, in
     opened = OpenRetrying(nativeName, flags | O_NONBLOCK);
     struct stat st {};
     if (opened < 0) {
-        // A socket cannot be opened at all; say what it is, not "no device".
-        if (errno == ENXIO && ::stat(nativeName.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+        // A socket cannot be opened at all, nor a pipe with no reader for
+        // writing; say what it is, not "no device".
+        if (errno == ENXIO && ::stat(nativeName.c_str(), &st) == 0 && !Allowed(st.st_mode)) {
             return win_error::kAccessDenied;
         }
         return Fail(nativeName);
@@ -299,7 +300,7 @@ std::int32_t StandingNative(const std::string& nativeName)
 std::int32_t MakeNew(const std::string& nativeName, FileHandle& file, bool& created)
 {
     int made = -1;
-    if (const std::int32_t code = OpenChecked(nativeName, O_RDWR | O_CREAT | O_EXCL, Role::kOutput, made)) {
+    if (const std::int32_t code = OpenChecked(nativeName, O_WRONLY | O_CREAT | O_EXCL, Role::kOutput, made)) {
         if (code != win_error::kFileExists) return code;
         // Gone again already: it was there a moment ago all the same.
         const std::int32_t standing = StandingNative(nativeName);
@@ -308,6 +309,32 @@ std::int32_t MakeNew(const std::string& nativeName, FileHandle& file, bool& crea
     file = made;
     created = true;
     return HoldFile(made, Hold::kWrite, nativeName);
+}
+
+// An output this user may write but not read, which a run writes through a
+// write-only open: looked at through a descriptor that reads nothing
+// (O_PATH), which tells what it is and whether it may be written. Whether
+// another program holds it only writing tells. kAccessDenied for an output
+// that cannot be written.
+std::int32_t LookAtWriteOnly(const std::string& nativeName, FileHandle& file)
+{
+    if (::faccessat(AT_FDCWD, nativeName.c_str(), W_OK, AT_EACCESS) != 0) return win_error::kAccessDenied;
+    const int fd = OpenRetrying(nativeName, O_PATH);
+    if (fd < 0) return Fail(nativeName);
+    struct statx st {};
+    std::int32_t code = 0;
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE, &st) != 0) {
+        code = Fail(nativeName);
+    } else if (!Allowed(st.stx_mode) || ThroughDescriptorLink(nativeName) ||
+               (st.stx_attributes & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) != 0) {
+        code = win_error::kAccessDenied;
+    }
+    if (code != 0) {
+        ::close(fd);
+        return code;
+    }
+    file = fd;
+    return 0;
 }
 
 // An existing output, opened and held as `hold` says; kFileNotFound when
@@ -332,6 +359,7 @@ std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& fi
         return DirectoryTakesNewFile(nativeName);
     case OutputMode::kLookOnly: {
         const std::int32_t code = OpenExisting(nativeName, O_RDONLY, Hold::kTestWrite, file);
+        if (code == win_error::kAccessDenied) return LookAtWriteOnly(nativeName, file);
         return code == win_error::kFileNotFound ? DirectoryTakesNewFile(nativeName) : code;
     }
     case OutputMode::kOpenOrCreate:
@@ -341,7 +369,7 @@ std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& fi
         for (int attempt = 0; attempt < 8; ++attempt) {
             const std::int32_t made = MakeNew(nativeName, file, created);
             if (made != win_error::kFileExists) return made;
-            const std::int32_t code = OpenExisting(nativeName, O_RDWR, Hold::kWrite, file);
+            const std::int32_t code = OpenExisting(nativeName, O_WRONLY, Hold::kWrite, file);
             if (code != win_error::kFileNotFound) return code;
         }
         return win_error::kFileExists;

@@ -213,12 +213,16 @@ std::int32_t MissingOutput(const std::string& name, bool askAccess)
     return DirectoryTakesNewFile(name, askAccess);
 }
 
+// An output is only written, never read: a file this user may write but not
+// read is written all the same. Its attributes tell its identity.
+constexpr DWORD kWriteAccess = GENERIC_WRITE | FILE_READ_ATTRIBUTES;
+
 // Makes the output where nothing stands. DELETE: a file made here can be
 // taken away again through its own handle, whatever its name has come to
 // lead to meanwhile.
 std::int32_t MakeNew(const std::string& name, FileHandle& file, bool& created)
 {
-    const std::int32_t made = OpenShared(name, GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW, file);
+    const std::int32_t made = OpenShared(name, kWriteAccess | DELETE, CREATE_NEW, file);
     if (made == 0) created = true;
     return made == win_error::kFileNotFound ? win_error::kPathNotFound : made;
 }
@@ -240,8 +244,13 @@ std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& fi
     case OutputMode::kLookOnly: {
         // Opened for reading only: a file watcher sees nothing written.
         FileHandle existing = kNoFile;
-        const std::int32_t code = OpenShared(name, GENERIC_READ, OPEN_EXISTING, existing);
+        std::int32_t code = OpenShared(name, GENERIC_READ, OPEN_EXISTING, existing);
         if (code == win_error::kFileNotFound) return MissingOutput(name, true);
+        // One this user may write but not read is looked at without reading;
+        // whether another program holds it then only writing tells.
+        if (code == win_error::kAccessDenied) {
+            code = OpenShared(name, FILE_READ_ATTRIBUTES | READ_CONTROL, OPEN_EXISTING, existing);
+        }
         if (code != 0) return code;
         if (const std::int32_t writable = WritableWithoutWriting(AsHandle(existing))) {
             ::CloseHandle(AsHandle(existing));
@@ -254,7 +263,7 @@ std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& fi
         // A file that appears between looking and making is opened in its
         // turn; one that keeps coming and going wins in the end.
         for (int attempt = 0; attempt < 8; ++attempt) {
-            const std::int32_t code = OpenShared(name, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, file);
+            const std::int32_t code = OpenShared(name, kWriteAccess, OPEN_EXISTING, file);
             if (code != win_error::kFileNotFound) return code;
             if (const std::int32_t missing = MissingOutput(name, false)) return missing;
             const std::int32_t made = MakeNew(name, file, created);

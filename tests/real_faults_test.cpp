@@ -8,7 +8,9 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -201,6 +203,65 @@ TEST_F(RealFaultTest, NameTooLong)
 {
     EXPECT_EQ(GenerateCode(std::string(300, 'n')), 206);
     EXPECT_EQ(InOutErrorMessage(206), "I/O error 206");
+}
+
+// Runs `body` in a child as an ordinary user, who may write the scratch
+// folder: as nobody where the tests run as root, who may read any file.
+int AsOrdinaryUser(const std::function<int()>& body)
+{
+    constexpr uid_t kNobody = 65534;
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ::chmod(".", 0777);
+        for (const auto& entry : fs::directory_iterator(".")) {
+            ::lchown(entry.path().c_str(), kNobody, kNobody);
+        }
+    }
+    return InChild([&] {
+        if (root && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+                     ::setresuid(kNobody, kNobody, kNobody) != 0)) {
+            return 100;
+        }
+        return body();
+    });
+}
+
+// An output this user may write but not read: the run never reads an
+// output, so it writes it through a write-only open, and the preview says
+// it would replace it.
+TEST_F(RealFaultTest, AnOutputTheUserMayWriteButNotReadIsWritten)
+{
+    test::WriteBytes("Motor.eww", "the user's");
+    ::chmod("Motor.eww", 0200);
+    struct Replaces : PreviewListener {
+        void Output(const std::string& output, const std::string&, bool replaces) override
+        {
+            if (output == "Motor.eww") workspaceReplaced = replaces;
+        }
+        void InsertionStarts(const std::string&, std::uint64_t) override {}
+        void InsertionPart(std::string_view) override {}
+        void InsertionEnds() override {}
+        bool workspaceReplaced = false;
+    };
+    const auto code = [](const std::function<void()>& body) {
+        try {
+            body();
+            return 0;
+        } catch (const EInOutError& e) {
+            return e.ErrorCode() & 0x7F;
+        }
+    };
+    EXPECT_EQ(AsOrdinaryUser([&] {
+                  Replaces told;
+                  const int failed = code([&] { PreviewProjectFiles("Motor", Existing::kReplace, told); });
+                  return failed != 0 ? failed : told.workspaceReplaced ? 0 : 99;
+              }),
+              0)
+        << "the preview: 99 when it would not replace the file";
+    EXPECT_EQ(test::ReadBytes("Motor.eww"), "the user's");
+    EXPECT_EQ(AsOrdinaryUser([&] { return code([] { GenerateProjectFiles("Motor"); }); }), 0) << "the run";
+    ::chmod("Motor.eww", 0600);
+    EXPECT_EQ(test::ReadBytes("Motor.eww"), LongWorkspaceOutput());
 }
 
 #if defined(__SANITIZE_ADDRESS__)
