@@ -225,7 +225,9 @@ std::int32_t HoldFile(int fd, Hold hold, const std::string& nativeName)
 }
 
 // Opens without waiting and checks what was opened, into `opened`, ready
-// for blocking reads and writes; on any failure nothing stays open.
+// for blocking reads and writes; on any failure nothing stays open, except
+// a file this open made (O_CREAT | O_EXCL), which stays in `opened` for the
+// caller to take away again.
 std::int32_t OpenChecked(const std::string& nativeName, int flags, Role role, int& opened)
 {
     opened = OpenRetrying(nativeName, flags | O_NONBLOCK);
@@ -247,7 +249,8 @@ std::int32_t OpenChecked(const std::string& nativeName, int flags, Role role, in
     } else if (::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK) != 0) {
         code = Fail(nativeName);
     }
-    if (code != 0) {
+    const bool made = (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL);
+    if (code != 0 && !made) {
         ::close(opened);
         opened = -1;
     }
@@ -300,15 +303,18 @@ std::int32_t StandingNative(const std::string& nativeName)
 std::int32_t MakeNew(const std::string& nativeName, FileHandle& file, bool& created)
 {
     int made = -1;
-    if (const std::int32_t code = OpenChecked(nativeName, O_WRONLY | O_CREAT | O_EXCL, Role::kOutput, made)) {
-        if (code != win_error::kFileExists) return code;
-        // Gone again already: it was there a moment ago all the same.
-        const std::int32_t standing = StandingNative(nativeName);
-        return standing != 0 ? standing : win_error::kFileExists;
+    const std::int32_t code = OpenChecked(nativeName, O_WRONLY | O_CREAT | O_EXCL, Role::kOutput, made);
+    if (made >= 0) {
+        // Made, even where a check of it then failed: handed back all the
+        // same, for the caller to take away again.
+        file = made;
+        created = true;
+        return code != 0 ? code : HoldFile(made, Hold::kWrite, nativeName);
     }
-    file = made;
-    created = true;
-    return HoldFile(made, Hold::kWrite, nativeName);
+    if (code != win_error::kFileExists) return code;
+    // Gone again already: it was there a moment ago all the same.
+    const std::int32_t standing = StandingNative(nativeName);
+    return standing != 0 ? standing : win_error::kFileExists;
 }
 
 // An output this user may write but not read, which a run writes through a
