@@ -63,10 +63,13 @@ std::int32_t CountedCall(const char* call)
     ++plan.calls;
     plan.names.emplace_back(call);
     if (plan.calls == plan.actAt) {
-        // The other program's calls are not ours to count.
+        // The other program's calls are not ours to count; an action may
+        // also throw, as a failure of another kind would.
+        struct CountAgain {
+            ~CountAgain() { counting = true; }
+        } countAgain;
         counting = false;
         plan.action();
-        counting = true;
     }
     const auto failure = plan.failures.find(plan.calls);
     return failure == plan.failures.end() ? 0 : failure->second;

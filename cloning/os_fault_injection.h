@@ -31,7 +31,8 @@ void FailLocks(long lockNumber, int error);
 
 // Counts calls from zero on; just before call number `callNumber` (1-based)
 // goes ahead, `action` runs, uncounted: what another program does at that
-// moment, such as putting a file or a link under a name.
+// moment, such as putting a file or a link under a name. An action that
+// throws stops the call there, as a failure of another kind would.
 void ActAt(long callNumber, std::function<void()> action);
 
 // Calls counted since the last StartCounting or FailCall.

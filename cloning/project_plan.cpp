@@ -1,5 +1,7 @@
 #include "project_plan.h"
 
+#include <exception>
+
 #include "in_out_error.h"
 #include "os_file.h"
 
@@ -141,6 +143,23 @@ void RemoveUnwritten(std::span<LineWriter> outputs, Exception* failure) noexcept
                                  ", which this run made, could not be taken away again: " + InOutErrorMessage(code));
         }
     }
+}
+
+void RemoveUnwrittenAndRethrow(std::span<LineWriter> outputs)
+{
+    const std::exception_ptr failure = std::current_exception();
+    // In the words the window shows for such a failure.
+    std::string message = "Unknown error";
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        message = e.what();
+    } catch (...) {
+    }
+    Exception told(message);
+    RemoveUnwritten(outputs, &told);
+    if (told.Message() != message) throw told;
+    std::rethrow_exception(failure);
 }
 
 void ConfirmStillNamed(const LineWriter& output)

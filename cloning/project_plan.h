@@ -50,6 +50,11 @@ void OpenFiles(std::span<const Phase> phases, Existing existing, Purpose purpose
 // message, the failure that stopped the run.
 void RemoveUnwritten(std::span<LineWriter> outputs, Exception* failure) noexcept;
 
+// For a failure of another kind than Exception, in flight: takes the
+// unwritten outputs away and throws it on; or, where one of them could not
+// be taken away, an Exception that tells the failure and that file.
+[[noreturn]] void RemoveUnwrittenAndRethrow(std::span<LineWriter> outputs);
+
 // Runs `body`; when it throws, takes the unwritten outputs away first.
 template <typename Body>
 void RemovingUnwrittenOnFailure(std::span<LineWriter> outputs, Body body)
@@ -60,8 +65,7 @@ void RemovingUnwrittenOnFailure(std::span<LineWriter> outputs, Body body)
         RemoveUnwritten(outputs, &e);
         throw;
     } catch (...) {
-        RemoveUnwritten(outputs, nullptr);
-        throw;
+        RemoveUnwrittenAndRethrow(outputs);
     }
 }
 

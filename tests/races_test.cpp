@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,6 +80,8 @@ std::string Outcome(bool preview, Existing existing)
         }
     } catch (const Exception& e) {
         return e.Message();
+    } catch (const std::exception& e) {
+        return std::string("not an Exception: ") + e.what();
     }
     return "";
 }
@@ -332,6 +335,18 @@ TEST_F(RaceTest, WhatTheSystemAnswersIsToldAndLeavesNoFileBehind)
              os::fault::AlsoFail(projectOpen + 1, 5);
          },
          "I/O error 32" + removalFailed,
+         "",
+         WithTemplates({{"Motor.eww", ""}})},
+        {"the project output's open fails with a failure of another kind (no memory left) and the made "
+         "workspace output cannot be taken away",
+         Existing::kReplace,
+         {},
+         [&](bool preview) {
+             if (preview) return;
+             os::fault::ActAt(projectOpen, [] { throw std::bad_alloc(); });
+             os::fault::AlsoFail(projectOpen + 1, 5);
+         },
+         "std::bad_alloc" + removalFailed,
          "",
          WithTemplates({{"Motor.eww", ""}})},
         {"--no-clobber: a directory stands under the workspace output's name",
