@@ -75,6 +75,21 @@ void RefuseExtras(std::vector<std::string> extras, int argc, char** argv)
     throw CLI::ExtrasError(extras);
 }
 
+// A flag takes no value: the parser would read "--dry-run=0" as the flag
+// turned off, and do a real run where the user may have meant a preview.
+void RefuseFlagValues(int argc, char** argv)
+{
+    for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+        const std::string_view arg = argv[i];
+        for (const std::string_view flag : {"--dry-run", "--no-clobber", "--help", "--version"}) {
+            if (arg.size() > flag.size() && arg.starts_with(flag) && arg[flag.size()] == '=') {
+                throw CLI::ExtrasError("option '" + std::string(flag) + "' doesn't allow an argument",
+                                       CLI::ExitCodes::ExtrasError);
+            }
+        }
+    }
+}
+
 int Main(int argc, char** argv)
 {
     CLI::App app{
@@ -109,6 +124,7 @@ int Main(int argc, char** argv)
     // option by its name, before a missing project name is.
     app.allow_extras();
     try {
+        RefuseFlagValues(argc, argv);
         app.parse(argc, argv);
         RefuseExtras(app.remaining(), argc, argv);
         if (app.get_option("PROJECT-NAME")->count() == 0) throw CLI::RequiredError("PROJECT-NAME");

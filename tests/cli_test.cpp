@@ -326,6 +326,12 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndTouchNothing)
         {{"-C"}, "--directory: 1 required DIR missing"},
         {{"-C", "", "Motor"}, ""},  // an empty directory is a slip, not "here"
         {{"--no-such-option\x1b[2J", "Motor"}, "unknown option '--no-such-option\\x1b[2J'"},
+        // A flag takes no value, which might turn it off.
+        {{"--dry-run=0", "Motor"}, "option '--dry-run' doesn't allow an argument"},
+        {{"--dry-run=false", "Motor"}, "option '--dry-run' doesn't allow an argument"},
+        {{"--dry-run=off", "Motor"}, "option '--dry-run' doesn't allow an argument"},
+        {{"--dry-run", "--dry-run=no", "Motor"}, "option '--dry-run' doesn't allow an argument"},
+        {{"--no-clobber=0", "Motor"}, "option '--no-clobber' doesn't allow an argument"},
     };
     for (const auto& c : cases) {
         const std::string where = c.args.empty() ? "(no arguments)" : c.args[0];
