@@ -453,7 +453,10 @@ std::optional<std::string> LinkTarget(const std::string& nativeName)
     if (offset + length > got) return std::nullopt;
     std::wstring target(length / sizeof(wchar_t), L'\0');
     std::memcpy(target.data(), buffer + offset, target.size() * sizeof(wchar_t));
-    if (!printed && target.starts_with(L"\\??\\")) target.erase(0, 4);
+    if (!printed) {
+        const std::u16string path = windows_names::SubstituteNameAsPath(std::u16string(target.begin(), target.end()));
+        target.assign(path.begin(), path.end());
+    }
     try {
         return ToCodePageExactly(target);
     } catch (const Exception&) {

@@ -91,4 +91,20 @@ bool HasMisplacedColon(std::u16string_view path)
     return path.find(u':', drive) != std::u16string_view::npos;
 }
 
+std::u16string SubstituteNameAsPath(std::u16string_view substitute)
+{
+    constexpr std::u16string_view kObjectPrefix = u"\\??\\";
+    if (!substitute.starts_with(kObjectPrefix)) return std::u16string(substitute);
+    const std::u16string_view rest = substitute.substr(kObjectPrefix.size());
+    // A share: the UNC path it stands for.
+    constexpr std::u16string_view kUnc = u"UNC\\";
+    if (rest.size() > kUnc.size() && EqualsIgnoringAsciiCase(rest.substr(0, kUnc.size()), kUnc)) {
+        return u"\\\\" + std::u16string(rest.substr(kUnc.size()));
+    }
+    // A drive letter and its colon: the plain path.
+    if (rest.size() >= 2 && rest[1] == u':' && IsAsciiLetter(rest[0])) return std::u16string(rest);
+    // A volume by its name, or any other object: as a path that reaches it.
+    return u"\\\\?\\" + std::u16string(rest);
+}
+
 }  // namespace varnholm::windows_names

@@ -27,4 +27,10 @@ bool HasMisplacedColon(std::u16string_view path);
 std::size_t LongestComponent(std::u16string_view path);
 inline constexpr std::size_t kLongestName = 255;
 
+// A link's or a junction's substitute name, in the system's own spelling
+// (\??\C:\x, \??\UNC\server\share\x, \??\Volume{...}\x), as a path
+// the file calls take for the same place: C:\x, \\server\share\x,
+// \\?\Volume{...}\x. Any other name is left as it is.
+std::u16string SubstituteNameAsPath(std::u16string_view substitute);
+
 }  // namespace varnholm::windows_names

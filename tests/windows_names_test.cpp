@@ -109,5 +109,26 @@ TEST(WindowsNamesTest, AColonIsADriveRootsOnly)
     for (const auto& c : cases) EXPECT_EQ(HasMisplacedColon(c.path), c.stream) << Narrow(c.path);
 }
 
+// Where a link or junction written in the system's own spelling leads: the
+// same place, as a path, never as a name relative to the link's folder.
+TEST(WindowsNamesTest, ASubstituteNameIsReadAsThePlaceItIs)
+{
+    const struct {
+        std::u16string substitute;
+        std::u16string path;
+    } cases[] = {
+        {u"\\??\\C:\\work\\target", u"C:\\work\\target"},
+        {u"\\??\\UNC\\server\\share\\dir", u"\\\\server\\share\\dir"},
+        {u"\\??\\unc\\server\\share", u"\\\\server\\share"},
+        {u"\\??\\Volume{0b1c2d3e-0000-0000-0000-100000000000}\\dir",
+         u"\\\\?\\Volume{0b1c2d3e-0000-0000-0000-100000000000}\\dir"},
+        {u"relative\\target", u"relative\\target"},
+        {u"\\\\server\\share", u"\\\\server\\share"},
+        {u"\\??\\UNCx\\y", u"\\\\?\\UNCx\\y"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Narrow(SubstituteNameAsPath(c.substitute)), Narrow(c.path)) << Narrow(c.substitute);
+}
+
 }  // namespace
 }  // namespace varnholm::windows_names
