@@ -193,11 +193,11 @@ void LineWriter::Cut()
 std::int32_t LineWriter::RemoveIfUnwritten() noexcept
 {
     if (!file_.IsOpen() || cut_) return 0;
-    const std::int32_t code = created_ ? os::RemoveCreated(name_, file_.Get()) : 0;
     written_ = fill_ = 0;
-    // On the way out of another failure: that one is reported, with this.
+    if (created_) return os::RemoveCreated(name_, file_);
+    // On the way out of another failure: that one is reported.
     (void)file_.Close();
-    return code;
+    return 0;
 }
 
 void LineWriter::WriteLongLine(std::string_view head, std::string_view inserted, std::string_view tail)

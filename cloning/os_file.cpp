@@ -49,9 +49,12 @@ std::int32_t Cut(FileHandle file)
     return platform::Cut(file);
 }
 
-std::int32_t RemoveCreated(const std::string& name, FileHandle file)
+std::int32_t RemoveCreated(const std::string& name, UniqueFile& file)
 {
-    if (const std::int32_t code = fault::Injected("RemoveCreated")) return code;
+    if (const std::int32_t code = fault::Injected("RemoveCreated")) {
+        (void)file.Close();
+        return code;
+    }
     return platform::RemoveCreated(name, file);
 }
 

@@ -83,9 +83,13 @@ std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& fi
 // Cuts an open output to length 0 (a device has no length to cut).
 std::int32_t Cut(FileHandle file);
 
+class UniqueFile;
+
 // Removes the file that `file` made under `name`, as long as the name still
 // leads to that very file; anything else that stands there now is kept.
-std::int32_t RemoveCreated(const std::string& name, FileHandle file);
+// Closes `file` too: Windows removes a file when its last handle closes,
+// and only then can tell whether it went.
+std::int32_t RemoveCreated(const std::string& name, UniqueFile& file);
 
 // True when both handles are open on one file (the same device and file
 // identity), however they were reached.

@@ -36,7 +36,11 @@ bool IsDirectory(const std::string& path)
 
 std::string ParentDirectory(const std::string& nativeName)
 {
-    const std::size_t slash = nativeName.find_last_of('/');
+    // A folder named with a slash at its end ("missing/") lies in the
+    // folder before it, as one without.
+    const std::size_t last = nativeName.find_last_not_of('/');
+    if (last == std::string::npos) return "/";
+    const std::size_t slash = nativeName.find_last_of('/', last);
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return nativeName.substr(0, slash);
@@ -393,7 +397,9 @@ std::int32_t Cut(FileHandle file)
     return ::ftruncate(fd, 0) == 0 ? 0 : Fail({});
 }
 
-std::int32_t RemoveCreated(const std::string& name, FileHandle file)
+namespace {
+
+std::int32_t RemoveIfStillNamed(const std::string& name, FileHandle file)
 {
     const std::string nativeName = NativeName(name);
     struct stat opened {};
@@ -402,6 +408,15 @@ std::int32_t RemoveCreated(const std::string& name, FileHandle file)
     if (::lstat(nativeName.c_str(), &named) != 0) return errno == ENOENT ? 0 : Fail(nativeName);
     if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) return 0;
     return ::unlink(nativeName.c_str()) == 0 ? 0 : Fail(nativeName);
+}
+
+}  // namespace
+
+std::int32_t RemoveCreated(const std::string& name, UniqueFile& file)
+{
+    const std::int32_t code = RemoveIfStillNamed(name, file.Get());
+    (void)file.Close();  // on the way out of another failure, which is told
+    return code;
 }
 
 bool SameOpenFile(FileHandle first, FileHandle second)

@@ -62,6 +62,41 @@ HANDLE OpenToLookAt(const std::string& name, DWORD access = 0)
 // nothing a project file belongs in.
 bool IsDiskFile(HANDLE handle) { return ::GetFileType(handle) == FILE_TYPE_DISK; }
 
+bool ListedButLeadsNowhere(const std::string& name);
+
+// The name less the separators at its end, but a root's (C:\).
+std::string WithoutTrailingSeparators(std::string name)
+{
+    while (name.size() > 1 && (name.back() == '\\' || name.back() == '/') && name[name.size() - 2] != ':') {
+        name.pop_back();
+    }
+    return name;
+}
+
+// True when `folder` is there but no folder: a file stands under its name,
+// or a link to nothing.
+bool NoFolder(const std::string& folder)
+{
+    const std::string name = WithoutTrailingSeparators(folder);
+    const DWORD attributes = ::GetFileAttributesW(FromCodePage(name).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) return !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return ListedButLeadsNowhere(name);
+}
+
+std::string ParentDirectory(const std::string& name);
+
+// The failure of an open of `name`. Wine answers a name whose folder leads
+// to no folder (a file stands there, or a link to nothing) with "invalid
+// name" or "not a folder", where Windows says the path is not found: so do
+// we, after a look at the folder, so that a name with a character no file
+// name may hold keeps its own code.
+std::int32_t OpenError(const std::string& name)
+{
+    const std::int32_t code = LastError();
+    if (code != ERROR_INVALID_NAME && code != ERROR_DIRECTORY) return code;
+    return NoFolder(ParentDirectory(name)) ? win_error::kPathNotFound : code;
+}
+
 // Others may read a file that is open here, but nobody may write it.
 // Opens into `file`; on any failure the handle is closed again and `file`
 // is left as it was.
@@ -69,7 +104,7 @@ std::int32_t OpenShared(const std::string& name, DWORD access, DWORD disposition
 {
     const HANDLE handle = ::CreateFileW(FromCodePage(name).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return LastError();
+    if (handle == INVALID_HANDLE_VALUE) return OpenError(name);
     if (!IsDiskFile(handle)) {
         ::CloseHandle(handle);
         return win_error::kAccessDenied;
@@ -128,7 +163,7 @@ std::int32_t DirectoryTakesNewFile(const std::string& name, bool askAccess)
     // permissions this user may not read.
     const ScopedHandle directory(OpenToLookAt(ParentDirectory(name), askAccess ? READ_CONTROL : 0));
     if (directory.Get() == INVALID_HANDLE_VALUE) {
-        const std::int32_t code = LastError();
+        const std::int32_t code = OpenError(name);
         return code == win_error::kFileNotFound ? win_error::kPathNotFound : code;
     }
     BY_HANDLE_FILE_INFORMATION info{};
@@ -234,6 +269,8 @@ std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& fi
     switch (mode) {
     case OutputMode::kCreateNew:
     case OutputMode::kLookForNew: {
+        // A device stands in no folder: it is no file, and never an output.
+        if (!DeviceName(name).empty()) return win_error::kAccessDenied;
         // Whatever stands there is kept, and asked nothing more; a link to
         // nothing is never made through, as that would make its target.
         if (const std::int32_t standing = StandingOf(name)) return standing;
@@ -280,15 +317,29 @@ std::int32_t Cut(FileHandle file)
     return ::SetEndOfFile(AsHandle(file)) ? 0 : LastError();
 }
 
-std::int32_t RemoveCreated(const std::string&, FileHandle file)
+std::int32_t RemoveCreated(const std::string& name, UniqueFile& file)
 {
     // Removed when the handle closes: the file itself, not whatever its name
     // leads to by then.
+    BY_HANDLE_FILE_INFORMATION made{};
+    const bool known = ::GetFileInformationByHandle(AsHandle(file.Get()), &made);
     FILE_DISPOSITION_INFO disposition{};
     disposition.DeleteFile = TRUE;
-    return ::SetFileInformationByHandle(AsHandle(file), FileDispositionInfo, &disposition, sizeof disposition)
-               ? 0
-               : LastError();
+    const bool marked =
+        ::SetFileInformationByHandle(AsHandle(file.Get()), FileDispositionInfo, &disposition, sizeof disposition);
+    const std::int32_t code = marked ? 0 : LastError();
+    (void)file.Close();  // on the way out of another failure, which is told
+    if (!marked || !known) return code;
+    // A file system may refuse the removal only at the close, unsaid (Wine
+    // in a folder where files may only be added): is the file still there?
+    const ScopedHandle named(OpenToLookAt(name));
+    BY_HANDLE_FILE_INFORMATION still{};
+    if (named.Get() != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(named.Get(), &still) &&
+        still.dwVolumeSerialNumber == made.dwVolumeSerialNumber && still.nFileIndexHigh == made.nFileIndexHigh &&
+        still.nFileIndexLow == made.nFileIndexLow) {
+        return win_error::kAccessDenied;
+    }
+    return 0;
 }
 
 bool SameOpenFile(FileHandle first, FileHandle second)
@@ -397,9 +448,16 @@ std::string DeviceName(const std::string& name)
 std::int32_t ChangeDirectory(const std::string& name)
 {
     if (::SetCurrentDirectoryW(FromCodePage(name).c_str())) return 0;
-    // A file where the directory should be: the path leads to no directory,
-    // as the POSIX side says it too.
     const std::int32_t code = LastError();
+    if (code != ERROR_DIRECTORY && code != ERROR_INVALID_NAME) return code;
+    // As the POSIX side says it too: a file where the folder should be is a
+    // path that leads to no folder, a link to nothing a missing folder.
+    const std::string folder = WithoutTrailingSeparators(name);
+    const DWORD attributes = ::GetFileAttributesW(FromCodePage(folder).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return win_error::kPathNotFound;
+    }
+    if (ListedButLeadsNowhere(folder)) return win_error::kFileNotFound;
     return code == ERROR_DIRECTORY ? win_error::kPathNotFound : code;
 }
 

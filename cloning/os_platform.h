@@ -11,7 +11,7 @@ namespace varnholm::os::platform {
 
 std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& file, bool& created);
 std::int32_t Cut(FileHandle file);
-std::int32_t RemoveCreated(const std::string& name, FileHandle file);
+std::int32_t RemoveCreated(const std::string& name, UniqueFile& file);
 bool SameOpenFile(FileHandle first, FileHandle second);
 bool NameLeadsTo(const std::string& name, FileHandle file);
 std::int32_t OpenForReading(const std::string& name, FileHandle& file);

@@ -246,6 +246,47 @@ TEST_F(CliTest, FoldersDeeperThan260CharactersWork)
     EXPECT_EQ(test::ReadBytes(name + ".eww"), "w" + name + ".ewp\r\n");
 }
 
+// One word for each situation on every system: a folder that is missing
+// (also a link to nothing) is "File not found"; a file where a folder should
+// be, or a folder on the way that is missing, "Invalid filename". The run
+// and its preview say the same and touch nothing.
+TEST_F(CliTest, OddFoldersAreToldInTheSameWordsOnEverySystem)
+{
+    PutTemplates();
+    test::WriteBytes("afile", "a file");
+    std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"-C", "missing/", "Motor"}, "varnholm-cli: missing/: File not found\n"},
+        {{"-C", "missing", "Motor"}, "varnholm-cli: missing: File not found\n"},
+        {{"-C", "afile/", "Motor"}, "varnholm-cli: afile/: Invalid filename\n"},
+        {{"-C", "afile", "Motor"}, "varnholm-cli: afile: Invalid filename\n"},
+        {{"afile/Motor"}, "varnholm-cli: afile/Motor.eww: Invalid filename\n"},
+        {{"missing/Motor"}, "varnholm-cli: missing/Motor.eww: Invalid filename\n"},
+    };
+#ifdef _WIN32
+    cases.push_back({{"-C", "afile\\", "Motor"}, "varnholm-cli: afile\\: Invalid filename\n"});
+#else
+    // Symbolic links need privileges on Windows; wine_cli_test.py makes them there.
+    fs::create_symlink("nowhere", "dangling");
+    fs::create_symlink("afile/x", "Through.eww");
+    cases.push_back({{"-C", "dangling/", "Motor"}, "varnholm-cli: dangling/: File not found\n"});
+    cases.push_back({{"dangling/Motor"}, "varnholm-cli: dangling/Motor.eww: Invalid filename\n"});
+    cases.push_back({{"Through"}, "varnholm-cli: Through.eww: Invalid filename\n"});
+#endif
+    for (const auto& [args, err] : cases) {
+        const std::string where = args.front() + " " + args[1 % args.size()];
+        for (const bool preview : {false, true}) {
+            std::vector<std::string> all = args;
+            if (preview) all.insert(all.begin(), "--dry-run");
+            const std::map<std::string, std::string> before = Snapshot();
+            const Outcome outcome = RunCli(all);
+            EXPECT_EQ(outcome.exitCode, 1) << where;
+            EXPECT_EQ(outcome.out, "") << where;
+            EXPECT_EQ(outcome.err, err) << where << (preview ? " (preview)" : "");
+            EXPECT_EQ(Snapshot(), before) << where;
+        }
+    }
+}
+
 TEST_F(CliTest, FailuresNameTheFileAndExitWithOne)
 {
     test::WriteBytes("ProgA.eww", "w.ewp\r\n");
