@@ -280,8 +280,9 @@ std::int32_t OpenHeld(const std::string& nativeName, int flags, Role role, Hold 
 bool IsDanglingLink(const std::string& nativeName)
 {
     struct stat st {};
+    // ENOTDIR: the target's path runs through a file, and leads nowhere too.
     return ::lstat(nativeName.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(nativeName.c_str(), &st) != 0 &&
-           errno == ENOENT;
+           (errno == ENOENT || errno == ENOTDIR);
 }
 
 // Whether a file of that name could be made: its directory may be written.

@@ -152,6 +152,15 @@ std::int32_t AccessAllowed(HANDLE handle, DWORD access)
     return code;
 }
 
+// Whether the volume `handle` is on may be written at all, as the volume
+// says. (Wine says so of no volume: there only writing tells.)
+std::int32_t VolumeWritable(HANDLE handle)
+{
+    DWORD flags = 0;
+    if (!::GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) return 0;
+    return (flags & FILE_READ_ONLY_VOLUME) ? win_error::kAccessDenied : 0;
+}
+
 // Whether a file of that name could be made: its directory is there, and is
 // a directory on a disk; for a preview also whether this user may add a
 // file to it, which a run learns by making the file. "File not found" is
@@ -164,13 +173,19 @@ std::int32_t DirectoryTakesNewFile(const std::string& name, bool askAccess)
     const ScopedHandle directory(OpenToLookAt(ParentDirectory(name), askAccess ? READ_CONTROL : 0));
     if (directory.Get() == INVALID_HANDLE_VALUE) {
         const std::int32_t code = OpenError(name);
+        // A folder this user may not look into (Wine opens none it may not
+        // read) may still take a file: a run learns by making it, and a
+        // preview cannot tell.
+        if (code == win_error::kAccessDenied) return 0;
         return code == win_error::kFileNotFound ? win_error::kPathNotFound : code;
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!IsDiskFile(directory.Get())) return win_error::kAccessDenied;
     if (!::GetFileInformationByHandle(directory.Get(), &info)) return LastError();
     if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return win_error::kPathNotFound;
-    return askAccess ? AccessAllowed(directory.Get(), FILE_ADD_FILE) : 0;
+    if (!askAccess) return 0;
+    if (const std::int32_t volume = VolumeWritable(directory.Get())) return volume;
+    return AccessAllowed(directory.Get(), FILE_ADD_FILE);
 }
 
 // True when the folder lists the name, yet it opens to no file: how Wine,
@@ -190,11 +205,11 @@ bool ListedButLeadsNowhere(const std::string& name)
     return ::GetLastError() == ERROR_NO_MORE_FILES;
 }
 
-// True when the folder lists the name, whatever stands there and whoever
-// may open it.
+// True when the folder lists the name (or, with a *, anything it matches),
+// whatever stands there and whoever may open it.
 bool Listed(const std::string& name)
 {
-    if (name.find_first_of("*?<>\"") != std::string::npos) return false;
+    if (name.find_first_of("?<>\"") != std::string::npos) return false;
     WIN32_FIND_DATAW found{};
     const HANDLE search = ::FindFirstFileW(FromCodePage(name).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return false;
@@ -226,7 +241,17 @@ std::int32_t StandingOf(const std::string& name)
     }
     // Not to be asked of (a link that loops, or leads where this user may
     // not look), yet the folder may list it all the same.
-    return Listed(name) ? win_error::kFileExists : code;
+    if (Listed(name)) return win_error::kFileExists;
+    // Wine lists no entry it cannot look at, yet answers for its name with
+    // "cannot resolve" or "access denied" where it would say "not found" of
+    // a name that is not there: in a folder this user may list, something
+    // stands under the name.
+    if (code == win_error::kCantResolveFilename || code == win_error::kAccessDenied) {
+        std::string folder = ParentDirectory(name);
+        if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
+        if (Listed(folder + "*")) return win_error::kFileExists;
+    }
+    return code;
 }
 
 // What a run's open for writing would meet, asked without one: a read-only
@@ -237,6 +262,7 @@ std::int32_t WritableWithoutWriting(HANDLE file)
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(file, &info)) return LastError();
     if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return win_error::kAccessDenied;
+    if (const std::int32_t volume = VolumeWritable(file)) return volume;
     return AccessAllowed(file, FILE_GENERIC_WRITE);
 }
 

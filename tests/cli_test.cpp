@@ -270,7 +270,9 @@ TEST_F(CliTest, OddFoldersAreToldInTheSameWordsOnEverySystem)
     fs::create_symlink("afile/x", "Through.eww");
     cases.push_back({{"-C", "dangling/", "Motor"}, "varnholm-cli: dangling/: File not found\n"});
     cases.push_back({{"dangling/Motor"}, "varnholm-cli: dangling/Motor.eww: Invalid filename\n"});
-    cases.push_back({{"Through"}, "varnholm-cli: Through.eww: Invalid filename\n"});
+    cases.push_back({{"Through"},
+                     "varnholm-cli: The output file Through.eww is a link to a file that does not exist; it is not "
+                     "written through\n"});
 #endif
     for (const auto& [args, err] : cases) {
         const std::string where = args.front() + " " + args[1 % args.size()];

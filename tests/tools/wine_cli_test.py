@@ -14,24 +14,30 @@ import ctypes
 import os
 import pwd
 import shutil
+import socket
+import stat
 import struct
 import subprocess
 import sys
 import tempfile
 
 TEMPLATES = {"ProgA.eww": b"w.ewp\r\n", "ProgA.ewp": b"p.d79\r\n"}
-PATIENCE = 300  # seconds for one Wine start: far beyond a loaded machine's
+PATIENCE = int(os.environ.get("VARNHOLM_WINE_PATIENCE", "300"))  # seconds for one Wine start: far beyond a loaded machine's
 
 
 def snapshot(folder):
-    """Every entry of the folder: a file's bytes, or where a link points."""
+    """Every entry of the folder: a file's bytes, where a link points, or
+    what else it is (a pipe is never opened: that would wait for a writer)."""
     entries = {}
     for name in sorted(os.listdir(folder)):
         path = os.path.join(folder, name)
+        mode = os.lstat(path).st_mode
         if os.path.islink(path):
             entries[name] = "(link to %s)" % os.readlink(path)
         elif os.path.isdir(path):
             entries[name] = "(directory)"
+        elif not stat.S_ISREG(mode):
+            entries[name] = "(mode %o)" % mode
         else:
             with open(path, "rb") as f:
                 entries[name] = f.read()
@@ -47,6 +53,7 @@ def run(command, folder):
 class Watch:
     """The inotify events of one folder, each file's OR'ed together."""
     IN_CHANGES = 0x2 | 0x4 | 0x8 | 0x40 | 0x80 | 0x100 | 0x200  # modify attrib close_write moved create delete
+    IN_MADE_OR_CHANGED = 0x2 | 0x40 | 0x80 | 0x100 | 0x200  # modify moved create delete
 
     def __init__(self, folder):
         self.libc = ctypes.CDLL(None, use_errno=True)
@@ -85,7 +92,9 @@ class Tester:
             print("FAILED: " + what, flush=True)
 
     def run_and_preview(self, what, folder, args, message, code=1, command=None, watch=False):
-        """The run and its preview: the same message and code, nothing touched."""
+        """The run and its preview: the same message and code, nothing touched;
+        with `watch`, a watcher on the folder sees nothing written, made or
+        removed, not even for a moment."""
         command = command or self.emulator
         failures = self.failures
         before = snapshot(folder)
@@ -96,7 +105,13 @@ class Tester:
         for name, mask in events.items():
             if name in before and name not in TEMPLATES:
                 self.check(mask & Watch.IN_CHANGES == 0, "%s: the preview wrote %s (events %#x)" % (what, name, mask))
+        watcher = Watch(folder) if watch else None
         result = run(command + [self.cli] + args, folder)
+        events = watcher.events() if watcher else {}
+        # A run opens every output for writing before it writes any: only
+        # what changes a file or the folder counts.
+        for name, mask in events.items():
+            self.check(mask & Watch.IN_MADE_OR_CHANGED == 0, "%s: the run changed %s (events %#x)" % (what, name, mask))
         self.check(snapshot(folder) == before, "%s: the run touched the folder: %r" % (what, snapshot(folder)))
         for name, outcome in (("preview", preview), ("run", result)):
             self.check(outcome[0] == code, "%s: %s exit %d, not %d (%r)" % (what, name, outcome[0], code, outcome[2]))
@@ -120,6 +135,143 @@ class Tester:
                                  "it is not written through")
         os.remove(os.path.join(folder, "Motor.eww"))
 
+    def odd_folders(self, folder):
+        """A missing folder, a file in a folder's place and links that lead
+        nowhere, in the words Linux uses for them."""
+        with open(os.path.join(folder, "afile"), "wb") as f:
+            f.write(b"a file")
+        os.symlink("nowhere", os.path.join(folder, "dangling"))
+        os.symlink("afile/x", os.path.join(folder, "Through.eww"))
+        for args, message in ((["-C", "missing/", "Motor"], "missing/: File not found"),
+                              (["-C", "afile/", "Motor"], "afile/: Invalid filename"),
+                              (["-C", "afile\\", "Motor"], "afile\\: Invalid filename"),
+                              (["-C", "dangling/", "Motor"], "dangling/: File not found"),
+                              (["dangling/Motor"], "dangling/Motor.eww: Invalid filename"),
+                              (["Through"], "The output file Through.eww is a link to a file that does not "
+                                            "exist; it is not written through")):
+            self.run_and_preview("odd folder: " + " ".join(args), folder, args, message)
+        for name in ("afile", "dangling", "Through.eww"):
+            os.remove(os.path.join(folder, name))
+
+    def no_clobber(self, folder, command, own):
+        """--no-clobber over whatever stands under an output's name, asked
+        nothing more, however little this user may do with it; and over the
+        second output, with nothing made meanwhile."""
+        kept = "The output file %s exists already and is kept as it is"
+        path = os.path.join(folder, "Motor.eww")
+        closed = os.path.join(os.path.dirname(folder), "closed")
+        os.mkdir(closed, 0o700)
+        held = []
+
+        def socket_file(p):
+            sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            sock.bind(p)
+            held.append(sock)
+
+        def private_file(p):
+            with open(p, "wb") as f:
+                f.write(b"the owner's")
+            os.chmod(p, 0o600)
+
+        rows = [("a pipe", os.mkfifo),
+                ("a socket", socket_file),
+                ("a link to /dev/null", lambda p: os.symlink("/dev/null", p)),
+                ("a link into a folder this user may not enter",
+                 lambda p: os.symlink(os.path.join(closed, "x"), p)),
+                ("a link that loops", lambda p: os.symlink("Motor.eww", p))]
+        if os.geteuid() == 0:
+            rows += [("a file only its owner may open", private_file),
+                     ("a character device", lambda p: os.mknod(p, 0o666 | stat.S_IFCHR, os.makedev(1, 3)))]
+        for what, make in rows:
+            make(path)
+            self.run_and_preview("--no-clobber over " + what, folder, ["--no-clobber", "Motor"], kept % "Motor.eww",
+                                 command=command)
+            os.remove(path)
+        for sock in held:
+            sock.close()
+        os.rmdir(closed)
+        # Only the second output there: nothing made, in a folder this user
+        # may write or not.
+        with open(os.path.join(folder, "Motor.ewp"), "wb") as f:
+            f.write(b"the user's")
+        own(os.path.join(folder, "Motor.ewp"))
+        self.run_and_preview("--no-clobber with only the project output there", folder, ["--no-clobber", "Motor"],
+                             kept % "Motor.ewp", command=command, watch=True)
+        os.chmod(folder, 0o555)
+        try:
+            self.run_and_preview("--no-clobber with only the project output there, in a folder this user may "
+                                 "not write", folder, ["--no-clobber", "Motor"], kept % "Motor.ewp", command=command)
+        finally:
+            os.chmod(folder, 0o755)
+        os.remove(os.path.join(folder, "Motor.ewp"))
+
+    def write_only(self, folder, command, own):
+        """An output this user may write but not read. Windows writes it
+        through a write-only open; Wine opens no such file at all, with any
+        access, so here the run and its preview refuse it alike."""
+        path = os.path.join(folder, "Motor.eww")
+        with open(path, "wb") as f:
+            f.write(b"the user's")
+        own(path)
+        os.chmod(path, 0o200)
+        self.run_and_preview("an output this user may write but not read", folder, ["Motor"],
+                             "Motor.eww: File access denied", command=command)
+        os.remove(path)
+
+    def folder_not_to_look_into(self, folder, command):
+        """A folder this user may add files to, but neither list nor ask
+        for its permissions: the run makes its files there, as making them
+        is all it needs, and the preview, which cannot ask, foresees that."""
+        os.chown(folder, 0, 0) if os.geteuid() == 0 else None
+        os.chmod(folder, 0o333 if os.geteuid() == 0 else 0o733)
+        try:
+            code, out, err = run(command + [self.cli, "--dry-run", "Motor"], folder)
+            self.check(code == 0 and "would create Motor.eww from ProgA.eww\n" in out,
+                       "a folder not to look into: preview %d %r %r" % (code, out, err))
+            code, out, err = run(command + [self.cli, "Motor"], folder)
+            self.check(code == 0 and err == "", "a folder not to look into: run %d %r %r" % (code, out, err))
+        finally:
+            os.chmod(folder, 0o755)
+        self.check(snapshot(folder).get("Motor.ewp") == b"pMotor.d79\r\n", "a folder not to look into: not made")
+        print("done: a folder this user may add files to but not look into", flush=True)
+        for name in ("Motor.eww", "Motor.ewp"):
+            if os.path.exists(os.path.join(folder, name)):
+                os.remove(os.path.join(folder, name))
+        if os.geteuid() == 0:
+            os.chown(folder, pwd.getpwnam("nobody").pw_uid, pwd.getpwnam("nobody").pw_gid)
+
+    def made_file_stays(self, folder):
+        """A folder where files may be added but not removed, and a project
+        output that cannot be written: the workspace output the run made
+        cannot be taken away again, and the run says so."""
+        project = os.path.join(folder, "Motor.ewp")
+        with open(project, "wb") as f:
+            f.write(b"the user's")
+        if subprocess.run(["chattr", "+i", project], capture_output=True).returncode != 0 or \
+                subprocess.run(["chattr", "+a", folder], capture_output=True).returncode != 0:
+            print("append-only folders cannot be made here: that row is left out", flush=True)
+            subprocess.run(["chattr", "-i", project], capture_output=True)
+            os.remove(project)
+            return
+        try:
+            # Wine tells no Windows program that a file is immutable: only
+            # writing finds out, and the preview foresees nothing here.
+            code, out, err = run(self.emulator + [self.cli, "--dry-run", "Motor"], folder)
+            self.check(code == 0, "made file stays: preview %d %r" % (code, err))
+            self.check(not os.path.exists(os.path.join(folder, "Motor.eww")), "made file stays: the preview made it")
+            code, out, err = run(self.emulator + [self.cli, "Motor"], folder)
+            told = ("varnholm-cli: Motor.ewp: File access denied. Motor.eww, which this run made, could not be "
+                    "taken away again: File access denied\n")
+            self.check(code == 1 and err == told, "made file stays: run %d %r" % (code, err))
+            self.check(snapshot(folder).get("Motor.eww") == b"", "made file stays: %r" % snapshot(folder))
+        finally:
+            subprocess.run(["chattr", "-a", folder], capture_output=True)
+            subprocess.run(["chattr", "-i", project], capture_output=True)
+        print("done: a made file that cannot be taken away again is told", flush=True)
+        for name in ("Motor.eww", "Motor.ewp"):
+            if os.path.exists(os.path.join(folder, name)):
+                os.remove(os.path.join(folder, name))
+
     def no_write_seen(self, folder):
         for name in ("Motor.eww", "Motor.ewp"):
             with open(os.path.join(folder, name), "wb") as f:
@@ -139,12 +291,13 @@ class Tester:
             os.remove(os.path.join(folder, name))
 
     def as_ordinary_user(self, folder, work):
-        """A folder this user may read but not write, and a read-only output."""
+        """A folder this user may read but not write, a read-only output, and
+        what --no-clobber and a write-only output meet as this user."""
         command = self.emulator
+        nobody = pwd.getpwnam("nobody")
         if os.geteuid() == 0:
             # Root may write anywhere: the rows run as nobody, with a Wine
             # prefix and a temporary folder of its own, as Wine wants.
-            nobody = pwd.getpwnam("nobody")
             prefix = next(arg.split("=", 1)[1] for arg in command if arg.startswith("WINEPREFIX="))
             own_prefix = os.path.join(work, "prefix")
             shutil.copytree(prefix, own_prefix, symlinks=True)
@@ -161,6 +314,15 @@ class Tester:
             self.stop_server = ["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid,
                                 "--clear-groups", "env", "WINEPREFIX=" + own_prefix, "TMPDIR=" + own_tmp,
                                 os.path.join(os.path.dirname(loader), "wineserver"), "-k"]
+        def own(path):
+            if os.geteuid() == 0:
+                os.chown(path, nobody.pw_uid, nobody.pw_gid)
+
+        own(folder)  # a folder of this user's own, who may make files in it
+
+        self.no_clobber(folder, command, own)
+        self.write_only(folder, command, own)
+        self.folder_not_to_look_into(folder, command)
         os.chmod(folder, 0o555)
         try:
             self.run_and_preview("a folder this user may not write", folder, ["Motor"],
@@ -193,6 +355,8 @@ def main():
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(data)
         tester.links(folder)
+        tester.odd_folders(folder)
+        tester.made_file_stays(folder)
         tester.no_write_seen(folder)
         tester.as_ordinary_user(folder, work)
     print("%d passed, %d failed" % (tester.checks - tester.failures, tester.failures))
