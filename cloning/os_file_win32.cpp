@@ -173,10 +173,6 @@ std::int32_t DirectoryTakesNewFile(const std::string& name, bool askAccess)
     const ScopedHandle directory(OpenToLookAt(ParentDirectory(name), askAccess ? READ_CONTROL : 0));
     if (directory.Get() == INVALID_HANDLE_VALUE) {
         const std::int32_t code = OpenError(name);
-        // A folder this user may not look into (Wine opens none it may not
-        // read) may still take a file: a run learns by making it, and a
-        // preview cannot tell.
-        if (code == win_error::kAccessDenied) return 0;
         return code == win_error::kFileNotFound ? win_error::kPathNotFound : code;
     }
     BY_HANDLE_FILE_INFORMATION info{};

@@ -218,28 +218,6 @@ class Tester:
                              "Motor.eww: File access denied", command=command)
         os.remove(path)
 
-    def folder_not_to_look_into(self, folder, command):
-        """A folder this user may add files to, but neither list nor ask
-        for its permissions: the run makes its files there, as making them
-        is all it needs, and the preview, which cannot ask, foresees that."""
-        os.chown(folder, 0, 0) if os.geteuid() == 0 else None
-        os.chmod(folder, 0o333 if os.geteuid() == 0 else 0o733)
-        try:
-            code, out, err = run(command + [self.cli, "--dry-run", "Motor"], folder)
-            self.check(code == 0 and "would create Motor.eww from ProgA.eww\n" in out,
-                       "a folder not to look into: preview %d %r %r" % (code, out, err))
-            code, out, err = run(command + [self.cli, "Motor"], folder)
-            self.check(code == 0 and err == "", "a folder not to look into: run %d %r %r" % (code, out, err))
-        finally:
-            os.chmod(folder, 0o755)
-        self.check(snapshot(folder).get("Motor.ewp") == b"pMotor.d79\r\n", "a folder not to look into: not made")
-        print("done: a folder this user may add files to but not look into", flush=True)
-        for name in ("Motor.eww", "Motor.ewp"):
-            if os.path.exists(os.path.join(folder, name)):
-                os.remove(os.path.join(folder, name))
-        if os.geteuid() == 0:
-            os.chown(folder, pwd.getpwnam("nobody").pw_uid, pwd.getpwnam("nobody").pw_gid)
-
     def made_file_stays(self, folder):
         """A folder where files may be added but not removed, and a project
         output that cannot be written: the workspace output the run made
@@ -322,7 +300,6 @@ class Tester:
 
         self.no_clobber(folder, command, own)
         self.write_only(folder, command, own)
-        self.folder_not_to_look_into(folder, command)
         os.chmod(folder, 0o555)
         try:
             self.run_and_preview("a folder this user may not write", folder, ["Motor"],
