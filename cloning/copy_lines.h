@@ -12,9 +12,11 @@
 namespace varnholm {
 
 // A line that lies in the reader's window whole, with the name inserted,
-// without copying it.
+// without copying it. Inline in the loop: a call once a line costs more
+// than it saves.
 template <typename Sink>
-void WriteWithNameInserted(Sink& sink, std::string_view line, std::string_view projectName, const MarkerSearch& markers)
+[[gnu::always_inline]] inline void WriteWithNameInserted(Sink& sink, std::string_view line,
+                                                         std::string_view projectName, const MarkerSearch& markers)
 {
     const std::size_t position = markers.InsertionPoint(line);
     if (position == std::string_view::npos) {

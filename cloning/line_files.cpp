@@ -42,13 +42,13 @@ std::size_t LineReader::Load(std::size_t keepFrom)
         if (keepFrom != fill_) std::memmove(window_, window_ + keepFrom, fill_ - keepFrom);
         fill_ -= moved;
         position_ -= moved;
+        windowAt_ += moved;
     }
     std::size_t got = 0;
     Check(os::Read(file_.Get(), window_ + fill_, kLineBufferSize, got), name_);
     // Looked for once a load, not once a line.
     const void* ctrlZ = std::memchr(window_ + fill_, kCtrlZ, got);
     fill_ += got;
-    loaded_ += got;
     end_ = ctrlZ ? static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - window_) : fill_;
     physicalEnd_ = got == 0;
     return moved;
@@ -162,7 +162,7 @@ std::size_t LineReader::SkipLineBreak(std::size_t keepFrom)
 
 void LineReader::Close()
 {
-    loaded_ = 0;
+    windowAt_ = 0;
     fill_ = 0;
     end_ = 0;
     position_ = 0;

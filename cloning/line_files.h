@@ -78,10 +78,7 @@ public:
     }
 
     // Where in the file a byte of the last piece lies.
-    std::uint64_t OffsetOf(const char* byte) const
-    {
-        return loaded_ - static_cast<std::size_t>(window_ + fill_ - byte);
-    }
+    std::uint64_t OffsetOf(const char* byte) const { return windowAt_ + static_cast<std::size_t>(byte - window_); }
 
     // Reads the bytes [from, to) of the file once more, in the loads they
     // were first read in, and hands them to `take` a load's worth at a time:
@@ -138,12 +135,12 @@ private:
     // of it is needed; the window around them holds a line that crosses a
     // load's edge, so that it need not be copied.
     char window_[kLineWindowSize];
-    std::size_t fill_ = 0;      // bytes of window_ that hold file data
-    std::size_t position_ = 0;  // the next unread byte of window_
-    std::size_t end_ = 0;       // the first Ctrl-Z of window_, or fill_: no line goes past it
-    std::uint64_t loaded_ = 0;  // bytes of the file read so far: window_[fill_] is the next
-    bool physicalEnd_ = false;  // a read has returned 0 bytes
-    bool lineGoesOn_ = false;   // the last piece given was not its line's last
+    std::size_t fill_ = 0;        // bytes of window_ that hold file data
+    std::size_t position_ = 0;    // the next unread byte of window_
+    std::size_t end_ = 0;         // the first Ctrl-Z of window_, or fill_: no line goes past it
+    std::uint64_t windowAt_ = 0;  // where window_[0] lies in the file; moves with the window's bytes
+    bool physicalEnd_ = false;    // a read has returned 0 bytes
+    bool lineGoesOn_ = false;     // the last piece given was not its line's last
 };
 
 class LineWriter {
