@@ -47,7 +47,16 @@ std::string CliPath()
 std::string Quote(const std::string& arg)
 {
 #ifdef _WIN32
-    return "\"" + arg + "\"";
+    // The program's own rules for its command line: backslashes are plain
+    // but before a quote, where each is doubled, so that a folder name
+    // ending in one does not swallow the closing quote.
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (const char c : arg) {
+        backslashes = c == '\\' ? backslashes + 1 : 0;
+        quoted += c;
+    }
+    return quoted + std::string(backslashes, '\\') + "\"";
 #else
     std::string quoted = "'";
     for (const char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
