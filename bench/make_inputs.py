@@ -9,7 +9,11 @@ DIR/markers_<N>M.ewp (lines of about 50 bytes, a marker on every one). The singl
 line comes in three more shapes, for where a line's stretch must wait for a
 higher marker: DIR/single_late_<N>M.ewp (markers lower than .d79 all along, one
 .d79 in the last kilobyte), DIR/single_low_<N>M.ewp (.sim and .bin only) and
-DIR/single_none_<N>M.ewp (no marker at all).
+DIR/single_none_<N>M.ewp (no marker at all). Shapes like real templates, XML with CR LF and
+several dots a line: DIR/xml_project_<N>M.ewp (paths, versions and options, a marker on
+about one line in a hundred), DIR/xml_workspace_<N>M.ewp (a workspace file, .ewp on about
+one line in ten: it is a workspace template), DIR/dots_<N>M.ewp (about five ordinary dots a
+line, no marker) and DIR/dots_markers_<N>M.ewp (a marker on every line, dots around it).
 """
 import os
 import random
@@ -33,6 +37,51 @@ def line(rng, markers=MARKERS):
 def marked_line(rng):
     """A line of about 50 bytes with a marker on it, as in a template whose every line names a file."""
     return "file = out\\unit%05d.d79 ; %s" % (rng.randint(0, 99999), "x" * rng.randint(5, 20))
+
+
+def version(rng):
+    return "%d.%d.%d" % (rng.randint(0, 9), rng.randint(0, 20), rng.randint(0, 40))
+
+
+def xml_project_line(rng):
+    """A line of a made-up XML project file: paths with several dots,
+    versions and options; a marker on about one line in a hundred."""
+    unit = "unit%03d" % rng.randint(0, 999)
+    choice = rng.random()
+    if choice < 0.01:
+        return "        <name>$PROJ_DIR$\\out\\%s%s</name>" % (unit, rng.choice(MARKERS))
+    if choice < 0.35:
+        return "        <name>$PROJ_DIR$\\src\\lib_v%s\\%s_v%s.c</name>" % (version(rng), unit, version(rng))
+    if choice < 0.55:
+        return "          <state>$PROJ_DIR$\\inc\\pkg.%s\\cfg.%s.h</state>" % (version(rng), unit)
+    if choice < 0.75:
+        return "        <version>%s</version>" % version(rng)
+    if choice < 0.9:
+        return "          <option><name>Opt.%s</name><state>%d</state></option>" % (unit, rng.randint(0, 9))
+    return "      </option>"
+
+
+def xml_workspace_line(rng):
+    """A line of a made-up XML workspace file: a project path (the marker
+    .ewp) on about one line in ten, configuration around it."""
+    choice = rng.random()
+    if choice < 0.1:
+        return "    <path>$WS_DIR$\\mod_%d.%d\\ProgA.ewp</path>" % (rng.randint(0, 99), rng.randint(0, 9))
+    if choice < 0.5:
+        return "      <configuration>Release_v%s</configuration>" % version(rng)
+    if choice < 0.8:
+        return "    <setting name=\"build.%d\" value=\"%s\"/>" % (rng.randint(0, 99), version(rng))
+    return "  </project>"
+
+
+def dots_line(rng):
+    """About five ordinary dots a line, no marker."""
+    return "path = a.%d.b.%d\\c.%d.d.%d.txt" % tuple(rng.randint(0, 999) for _ in range(4))
+
+
+def dots_marker_line(rng):
+    """A marker on every line, ordinary dots before and after it."""
+    return "out = v%s\\u%d%s ; x.%d.y" % (version(rng), rng.randint(0, 999), rng.choice(MARKERS), rng.randint(0, 99))
 
 
 def write(path, size, line_break, make_line=line, last=""):
@@ -61,7 +110,12 @@ def main():
               "markers": ("\r\n", marked_line),
               "single_late": ("\n", lambda rng: line(rng, MARKERS[1:]), "output = late.d79\n"),
               "single_low": ("\n", lambda rng: line(rng, [".sim", ".bin"])),
-              "single_none": ("\n", lambda rng: line(rng, [".txt"]))}
+              "single_none": ("\n", lambda rng: line(rng, [".txt"])),
+              # What real templates look like: XML, CR LF, several dots a line.
+              "xml_project": ("\r\n", xml_project_line),
+              "xml_workspace": ("\r\n", xml_workspace_line),
+              "dots": ("\r\n", dots_line),
+              "dots_markers": ("\r\n", dots_marker_line)}
     os.makedirs(directory, exist_ok=True)
     for megabytes in sizes:
         size = int(megabytes) * 1000 * 1000
