@@ -47,8 +47,9 @@ inline constexpr FileHandle kNoFile = -1;
 // that would block is refused (code 5) instead of opened. A template and an
 // output must each be a regular file, on a disk: a pipe or a socket would
 // lose the bytes, and a device (/dev/null, a port, the console) would take
-// them without a file to show for them. On POSIX a link through /dev or
-// /proc (/dev/stdout) is refused as an output too, whatever it leads to.
+// them without a file to show for them. On POSIX a name that stands for a
+// descriptor (/dev/stdout, /proc/self/fd/1, or a link to one) is refused as
+// an output too, whatever the descriptor is open on.
 //
 // On Windows a colon anywhere but after a drive letter names a hidden stream
 // of a file: every call below refuses such a name with code 123, before the

@@ -126,13 +126,15 @@ enum class Role { kTemplate, kOutput };
 // same, so "generated" is only ever said of files.
 bool Allowed(mode_t mode) { return S_ISREG(mode); }
 
-// True when a link on the way from `nativeName` leads into /dev or /proc:
-// /dev/stdout and its kind stand for whatever the program's descriptor is
-// open on, a regular file included, which the user never named as an output.
+// True when `nativeName`, or a link on the way from it, is one of the names
+// that stand for a descriptor (/dev/stdout, /dev/fd/1, /proc/self/fd/1):
+// whatever the program's descriptor is open on, a regular file included,
+// which the user never named as an output. Files in /dev/shm are files.
 bool ThroughDescriptorLink(const std::string& nativeName)
 {
     const auto inDescriptorFolders = [](const std::string& path) {
-        return path.starts_with("/dev/") || path.starts_with("/proc/");
+        return path == "/dev/stdin" || path == "/dev/stdout" || path == "/dev/stderr" || path.starts_with("/dev/fd/") ||
+               (path.starts_with("/proc/") && path.find("/fd/") != std::string::npos);
     };
     std::string path = nativeName;
     // As many links as the system itself follows before it gives up.

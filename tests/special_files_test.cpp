@@ -170,7 +170,7 @@ TEST_F(SpecialFileTest, OutputsThatWouldSwallowTheBytesAreRefusedBeforeAnyIsWrit
     }
 }
 
-// An output that is a device, or a link through /dev or /proc to whatever a
+// An output that is a device, or a name that stands for whatever a
 // descriptor is open on, is refused by the run and its preview alike, before
 // anything is made: "generated" is only ever said of files.
 TEST_F(SpecialFileTest, OutputsThatAreDevicesAreRefusedByRunAndPreview)
@@ -188,6 +188,7 @@ TEST_F(SpecialFileTest, OutputsThatAreDevicesAreRefusedByRunAndPreview)
         {"a link to /dev/full", "/dev/full"},
         {"a link to /dev/stdout", "/dev/stdout"},
         {"a link to a descriptor open on a regular file", "/proc/self/fd/" + std::to_string(behind)},
+        {"a link to the same through /dev/fd", "/dev/fd/" + std::to_string(behind)},
         {"a character device", ""},
     };
     for (const auto& c : cases) {
@@ -212,6 +213,19 @@ TEST_F(SpecialFileTest, OutputsThatAreDevicesAreRefusedByRunAndPreview)
     ::close(behind);
     fs::remove_all("Motor.eww");
     fs::remove_all("Motor.ewp");
+}
+
+// A regular file in /dev/shm is a file like any other.
+TEST_F(SpecialFileTest, AFileInDevShmIsAnOutputLikeAnyOther)
+{
+    const std::string file = "/dev/shm/varnholm-test-" + std::to_string(::getpid()) + ".eww";
+    if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm here";
+    test::WriteBytes(file, "the user's");
+    fs::create_symlink(file, "Motor.eww");
+    EXPECT_EQ(PreviewCodeWithin("Motor"), 0);
+    EXPECT_EQ(GenerateCodeWithin("Motor"), 0);
+    EXPECT_EQ(test::ReadBytes(file), "wMotor.ewp\r\n");
+    fs::remove(file);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 """varnholm-cli.exe under Wine, driven from the Linux side for what a
 Windows program cannot set up itself: Unix links (Wine shows a Windows
 program no link, and makes none), a folder this user may not write (run as
-an ordinary user; as root, as nobody with a prefix of its own), and a file
-watcher on the folder (inotify). For each row the run and its preview give
+an ordinary user; as root, as nobody with a prefix of its own, where another
+user exists), and a file watcher on the folder (inotify). For each row the run and its preview give
 the same message and exit code and leave the folder as it was, and a
 preview causes no write event.
 
@@ -153,7 +153,7 @@ class Tester:
         for name in ("afile", "dangling", "Through.eww"):
             os.remove(os.path.join(folder, name))
 
-    def no_clobber(self, folder, command, own):
+    def no_clobber(self, folder, command, own, as_root_too=True):
         """--no-clobber over whatever stands under an output's name, asked
         nothing more, however little this user may do with it; and over the
         second output, with nothing made meanwhile."""
@@ -179,7 +179,7 @@ class Tester:
                 ("a link into a folder this user may not enter",
                  lambda p: os.symlink(os.path.join(closed, "x"), p)),
                 ("a link that loops", lambda p: os.symlink("Motor.eww", p))]
-        if os.geteuid() == 0:
+        if os.geteuid() == 0 and as_root_too:
             rows += [("a file only its owner may open", private_file),
                      ("a character device", lambda p: os.mknod(p, 0o666 | stat.S_IFCHR, os.makedev(1, 3)))]
         for what, make in rows:
@@ -320,6 +320,14 @@ class Tester:
                 subprocess.run(self.stop_server, stdin=subprocess.DEVNULL, capture_output=True, timeout=PATIENCE)
 
 
+def other_users_here():
+    """False in a user namespace that maps this user alone (the 32-bit
+    programs under QEMU's emulator run in one): there no other user exists."""
+    with open("/proc/self/uid_map") as f:
+        fields = f.read().split()
+    return len(fields) >= 3 and int(fields[2]) > 1
+
+
 def main():
     separator = sys.argv.index("--")
     cli = sys.argv[1]
@@ -335,7 +343,11 @@ def main():
         tester.odd_folders(folder)
         tester.made_file_stays(folder)
         tester.no_write_seen(folder)
-        tester.as_ordinary_user(folder, work)
+        if other_users_here():
+            tester.as_ordinary_user(folder, work)
+        else:
+            print("no other user in this namespace: the rows as an ordinary user are left out", flush=True)
+            tester.no_clobber(folder, tester.emulator, lambda path: None, as_root_too=False)
     print("%d passed, %d failed" % (tester.checks - tester.failures, tester.failures))
     return 1 if tester.failures else 0
 
