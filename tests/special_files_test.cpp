@@ -30,15 +30,15 @@ namespace fs = std::filesystem;
 
 constexpr int kHung = 99;
 
-// The code of the EInOutError that generating `name` raises (0 on success),
-// in a child that an alarm ends after a few seconds.
-int GenerateCodeWithin(const std::string& name)
+// The code of the EInOutError that `command` raises (0 on success), in a
+// child that an alarm ends after a few seconds.
+int CodeWithin(const std::function<void()>& command)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::alarm(5);
         try {
-            GenerateProjectFiles(name);
+            command();
             _exit(0);
         } catch (const EInOutError& e) {
             _exit(e.ErrorCode() & 0x7F);
@@ -49,28 +49,20 @@ int GenerateCodeWithin(const std::string& name)
     return WIFEXITED(status) ? WEXITSTATUS(status) : kHung;
 }
 
-// The same for a preview of `name`.
+int GenerateCodeWithin(const std::string& name)
+{
+    return CodeWithin([&] { GenerateProjectFiles(name); });
+}
+
 int PreviewCodeWithin(const std::string& name)
 {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::alarm(5);
-        struct : PreviewListener {
-            void Output(const std::string&, const std::string&, bool) override {}
-            void InsertionStarts(const std::string&, std::uint64_t) override {}
-            void InsertionPart(std::string_view) override {}
-            void InsertionEnds() override {}
-        } listener;
-        try {
-            PreviewProjectFiles(name, Existing::kReplace, listener);
-            _exit(0);
-        } catch (const EInOutError& e) {
-            _exit(e.ErrorCode() & 0x7F);
-        }
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : kHung;
+    struct : PreviewListener {
+        void Output(const std::string&, const std::string&, bool) override {}
+        void InsertionStarts(const std::string&, std::uint64_t) override {}
+        void InsertionPart(std::string_view) override {}
+        void InsertionEnds() override {}
+    } listener;
+    return CodeWithin([&] { PreviewProjectFiles(name, Existing::kReplace, listener); });
 }
 
 // A listening Unix socket at `name` that stays for the test's lifetime.
