@@ -28,6 +28,22 @@ std::size_t Longest(std::span<const std::string_view> markers)
 MarkerSearch::MarkerSearch(std::span<const std::string_view> markers)
     : markers_(markers), sharedFirstByte_(SharedFirstByte(markers)), longest_(Longest(markers))
 {
+    const auto first = static_cast<unsigned char>(sharedFirstByte_ < 0 ? 0 : sharedFirstByte_);
+#if defined(__SSE2__)
+    firstBytes_ = _mm_set1_epi8(static_cast<char>(first));
+    // Lanes past the markers hold a word no four bytes can match first:
+    // the mask of lanes before the best one found leaves them out.
+    std::int32_t words[4] = {};
+    fourOfFour_ = sharedFirstByte_ >= 0 && markers.size() <= 4;
+    for (std::size_t i = 0; i < markers.size() && fourOfFour_; ++i) {
+        fourOfFour_ = markers[i].size() == sizeof words[i];
+        if (fourOfFour_) std::memcpy(&words[i], markers[i].data(), sizeof words[i]);
+    }
+    firstWord_ = words[0];
+    markerWords_ = _mm_setr_epi32(words[0], words[1], words[2], words[3]);
+#else
+    firstBytes_ = 0x0101010101010101ULL * first;
+#endif
 }
 
 MarkerSearch::Found MarkerSearch::FirstOfEach(std::string_view text, std::size_t starts, std::size_t before) const

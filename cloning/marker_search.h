@@ -4,9 +4,14 @@
 // where the copy loop can inline it.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <span>
 #include <string_view>
 
@@ -44,21 +49,41 @@ public:
     {
         if (sharedFirstByte_ < 0) return FirstOfEach(text, starts, before);
         // Markers that all start alike (".d79", ".sim", ...) are looked for
-        // in one pass over the line rather than one pass each: at every
-        // candidate, the markers that come before the best one found so far.
+        // in one pass over the line rather than one pass each: the line is
+        // read a block at a time for their first byte, and each candidate
+        // is compared with the markers before the best one found so far.
+        // Real templates have several ordinary dots a line, so a candidate
+        // must cost a few instructions, not a call.
         const char* const begin = text.data();
         const char* const end = begin + text.size();
-        const char* const lastStart = begin + starts;
         Found found{before, std::string_view::npos};
-        for (const char* at = begin; found.index > 0; ++at) {
-            at = static_cast<const char*>(std::memchr(at, sharedFirstByte_, static_cast<std::size_t>(lastStart - at)));
-            if (at == nullptr) break;
-            for (std::size_t i = 0; i < found.index; ++i) {
-                if (StartsWith(at, end, markers_[i])) {
-                    found = {i, static_cast<std::size_t>(at - begin)};
-                    break;
-                }
-            }
+        // Many lines hold no candidate at all: the library's scan tells that
+        // fastest, and where the first one is.
+        const void* const first = std::memchr(begin, sharedFirstByte_, starts);
+        if (first == nullptr) return found;
+        std::size_t block = static_cast<std::size_t>(static_cast<const char*>(first) - begin);
+        // Often the first candidate is the first marker itself.
+        LookAt(1, begin, block, end, found);
+        for (++block; block + kBlock <= starts && found.index > 0; block += kBlock) {
+            LookAt(Candidates(begin + block, kBlock), begin, block, end, found);
+        }
+        if (block >= starts || found.index == 0) return found;
+        // The last few starts, fewer than a block: the block that ends with
+        // the text, less the starts looked at already or not to be looked at.
+        if (text.size() >= kBlock) {
+            const std::size_t from = std::min(block, text.size() - kBlock);
+            const std::uint32_t wanted = Below(starts - from) & ~Below(block - from);
+            LookAt(Candidates(begin + from, kBlock) & wanted, begin, from, end, found);
+            return found;
+        }
+        // A text shorter than a block, without reading past it.
+        for (std::size_t size = kBlock / 2; size >= 4 && found.index > 0; size /= 2) {
+            if (block + size > starts) continue;
+            LookAt(Candidates(begin + block, size), begin, block, end, found);
+            block += size;
+        }
+        for (; block < starts && found.index > 0; ++block) {
+            if (begin[block] == static_cast<char>(sharedFirstByte_)) LookAt(1, begin, block, end, found);
         }
         return found;
     }
@@ -68,10 +93,95 @@ public:
     bool MayStartAt(std::string_view rest, std::size_t before) const;
 
 private:
+    // The bits for the first `count` bytes of a block.
+    static std::uint32_t Below(std::size_t count)
+    {
+        return static_cast<std::uint32_t>((std::uint64_t{1} << count) - 1);
+    }
+#if defined(__SSE2__)
+    static constexpr std::size_t kBlock = 32;
+    // A bit for each of the `size` (32, 16, 8 or 4) bytes at `at` that is
+    // the markers' first byte.
+    std::uint32_t Candidates(const char* at, std::size_t size) const
+    {
+        __m128i bytes;
+        if (size == 32) {
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+            return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, firstBytes_))) |
+                   static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, firstBytes_))) << 16;
+        }
+        if (size == 16) {
+            bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        } else if (size == 8) {
+            bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+        } else {
+            std::int32_t four;
+            std::memcpy(&four, at, sizeof four);
+            bytes = _mm_cvtsi32_si128(four);
+        }
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, firstBytes_))) & Below(size);
+    }
+    __m128i firstBytes_;
+    // Markers of four bytes, up to four of them (the common case): each
+    // candidate is compared with all at once.
+    bool fourOfFour_ = false;
+    std::int32_t firstWord_ = 0;
+    __m128i markerWords_;
+#else
+    static constexpr std::size_t kBlock = 8;
+    // A bit for each of the `size` (8 or 4) bytes at `at` that may be the
+    // markers' first byte, which the look at it decides: the bytes of the
+    // word that equal it become zero, found all at once.
+    std::uint32_t Candidates(const char* at, std::size_t size) const
+    {
+        static_assert(std::endian::native == std::endian::little, "the bytes of a word, lowest first");
+        std::uint64_t word = 0;
+        std::memcpy(&word, at, size);
+        const std::uint64_t same = word ^ firstBytes_;
+        std::uint64_t zero = (same - 0x0101010101010101ULL) & ~same & 0x8080808080808080ULL;
+        std::uint32_t hits = 0;
+        for (; zero != 0; zero &= zero - 1) hits |= 1U << (std::countr_zero(zero) / 8);
+        return hits & Below(size);
+    }
+    std::uint64_t firstBytes_;
+#endif
+    // Each candidate of `hits` (bits for the bytes from begin + block on),
+    // in order, until the first marker of the list is found.
+    void LookAt(std::uint32_t hits, const char* begin, std::size_t block, const char* end, Found& found) const
+    {
+        for (; hits != 0 && found.index > 0; hits &= hits - 1) {
+            const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(hits));
+#if defined(__SSE2__)
+            if (fourOfFour_) {
+                if (end - (begin + at) < 4) continue;
+                std::int32_t word;
+                std::memcpy(&word, begin + at, sizeof word);
+                // The first marker of the list, the most common, decides alone.
+                if (word == firstWord_) {
+                    found = {0, at};
+                    return;
+                }
+                const __m128i same = _mm_cmpeq_epi32(_mm_set1_epi32(word), markerWords_);
+                const auto lanes =
+                    static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(same))) & ((1U << found.index) - 1);
+                if (lanes != 0) found = {static_cast<std::size_t>(std::countr_zero(lanes)), at};
+                continue;
+            }
+#endif
+            for (std::size_t i = 0; i < found.index; ++i) {
+                if (StartsWith(begin + at, end, markers_[i])) {
+                    found = {i, at};
+                    break;
+                }
+            }
+        }
+    }
+
     // The first byte at `at` is known to be the marker's first.
     static bool StartsWith(const char* at, const char* end, std::string_view marker)
     {
-        if (static_cast<std::size_t>(end - at) < marker.size()) return false;
+        if (static_cast<std::size_t>(end - at) < marker.size() || *at != marker[0]) return false;
         // Markers are mostly a dot and three letters: those in one comparison.
         if (marker.size() == sizeof(std::uint32_t)) {
             std::uint32_t candidate;

@@ -147,6 +147,49 @@ TEST(InsertionPointTest, MarkersAreLookedForWithinTheLineOnly)
     }
 }
 
+// The search reads a line a block of bytes at a time: a marker is found
+// wherever it stands against the blocks' edges and the line's end, among
+// ordinary dots, and only where it starts before `starts`. Every such line
+// against a plain search, one marker at a time in list order.
+TEST(FirstInTest, EveryPlaceOfAMarkerAmongDotsAgainstAPlainSearch)
+{
+    constexpr std::string_view kOtherSizes[] = {".abcde", ".ab"};
+    const std::span<const std::string_view> lists[] = {kProjectMarkers, kWorkspaceMarkers, kOtherSizes};
+    const auto plain = [](std::string_view text, std::size_t starts, std::size_t before,
+                          std::span<const std::string_view> markers) {
+        for (std::size_t i = 0; i < before; ++i) {
+            const std::size_t at = text.find(markers[i]);
+            if (at < starts) return MarkerSearch::Found{i, at};
+        }
+        return MarkerSearch::Found{before, std::string_view::npos};
+    };
+    for (const std::span<const std::string_view> markers : lists) {
+        const MarkerSearch search(markers);
+        for (std::size_t size = 0; size <= 70; ++size) {
+            for (std::size_t at = 0; at <= size; ++at) {
+                for (std::size_t which = 0; which < markers.size(); ++which) {
+                    // Ordinary dots every seven bytes, a lower marker late.
+                    std::string text(size, 'x');
+                    for (std::size_t dot = 3; dot < size; dot += 7) text[dot] = '.';
+                    const std::string_view low = markers.back();
+                    if (size >= low.size() + 1) text.replace(size - low.size() - 1, low.size(), low);
+                    const std::string_view marker = markers[which];
+                    text.replace(at, std::min(marker.size(), size - at), marker.substr(0, size - at));
+                    text.resize(size);
+                    for (const std::size_t starts : {size, size - std::min<std::size_t>(size, 3)}) {
+                        for (std::size_t before = 1; before <= markers.size(); ++before) {
+                            const MarkerSearch::Found want = plain(text, starts, before, markers);
+                            const MarkerSearch::Found got = search.FirstIn(text, starts, before);
+                            ASSERT_EQ(got.index, want.index) << text << " starts " << starts << " before " << before;
+                            ASSERT_EQ(got.position, want.position) << text << " starts " << starts;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(GenerationTest, EmptyNameCopiesUnchangedToDotFiles)
 {
     PutTemplates("a.ewp\r\n", "b.bin\r\n");
