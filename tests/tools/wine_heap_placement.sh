@@ -12,7 +12,7 @@
 # fail, or the check no longer reaches the page and says so.
 #
 # usage: wine_heap_placement.sh [--bits 32|64] WINE-LOADER PROGRAM.EXE [ARG...]
-# (with WINEPREFIX and WINEDEBUG set as for the tests; under
+# (with WINEPREFIX set as for the tests, and any WINEDEBUG; under
 # tools/i386-under-qemu for 32 bits where the kernel runs none itself)
 set -euo pipefail
 bits=64
@@ -51,8 +51,10 @@ for target in "${targets[@]}"; do
     # No address randomisation: the heap starts right after the loader, below
     # the page, so that the break can be moved over it.
     code=0
-    # Wine's own errors as the tests have them: a loader that fails says so.
-    output=$(env "${noexec[@]}" LD_PRELOAD="$library" setarch -R "$loader" "$@" 2>&1 </dev/null) || code=$?
+    # Wine's own errors, whatever the caller's WINEDEBUG leaves out (the last
+    # word counts): a loader that fails says so.
+    output=$(env "${noexec[@]}" WINEDEBUG="${WINEDEBUG:+$WINEDEBUG,}err+all" LD_PRELOAD="$library" \
+      setarch -R "$loader" "$@" 2>&1 </dev/null) || code=$?
     if [ "$preloader" = with ] && [ "$code" -ne 0 ]; then
       echo "FAILED: break moved to $target: the loader did not run the program (exit $code): $output"
       failed=1
