@@ -184,34 +184,30 @@ std::int32_t DirectoryTakesNewFile(const std::string& name, bool askAccess)
     return AccessAllowed(directory.Get(), FILE_ADD_FILE);
 }
 
+// What the folder's own list says of `pattern`: 0 when it lists a match,
+// otherwise the search's error. Wildcards other than * are no file's name.
+DWORD SearchFolder(const std::string& pattern)
+{
+    if (pattern.find_first_of("?<>\"") != std::string::npos) return ERROR_INVALID_NAME;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(FromCodePage(pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return ::GetLastError();
+    ::FindClose(search);
+    return 0;
+}
+
 // True when the folder lists the name, yet it opens to no file: how Wine,
 // which shows no reparse point, shows a Unix link to nothing. Its search
 // for that exact name ends with "no more files", where a name that is not
 // there at all is "file not found".
 bool ListedButLeadsNowhere(const std::string& name)
 {
-    // These would be wildcards of the search; no file name holds them.
-    if (name.find_first_of("*?<>\"") != std::string::npos) return false;
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileW(FromCodePage(name).c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        ::FindClose(search);
-        return false;
-    }
-    return ::GetLastError() == ERROR_NO_MORE_FILES;
+    return name.find('*') == std::string::npos && SearchFolder(name) == ERROR_NO_MORE_FILES;
 }
 
 // True when the folder lists the name (or, with a *, anything it matches),
 // whatever stands there and whoever may open it.
-bool Listed(const std::string& name)
-{
-    if (name.find_first_of("?<>\"") != std::string::npos) return false;
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileW(FromCodePage(name).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    ::FindClose(search);
-    return true;
-}
+bool Listed(const std::string& pattern) { return SearchFolder(pattern) == 0; }
 
 // What stands under the name: nothing (0), a link whose target is not there
 // (kDanglingLink), anything else (kFileExists), or the code of a failure to
