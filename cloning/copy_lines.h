@@ -8,6 +8,7 @@
 #include "line_files.h"
 #include "long_line_copy.h"
 #include "marker_search.h"
+#include "whole_lines.h"
 
 namespace varnholm {
 
@@ -27,11 +28,19 @@ template <typename Sink>
 }
 
 // Sink: a LineSink that also takes whole lines, WriteLine(line) and
-// WriteLine(head, name, tail), which run once a line and so are not virtual.
+// WriteLine(head, name, tail), which run once a line and so are not virtual,
+// and runs of lines as they stand, Lines(bytes, count).
 template <typename Sink>
 void CopyLines(LineReader& reader, Sink& sink, std::string_view projectName, const MarkerSearch& markers)
 {
     while (!reader.AtEnd()) {
+#if defined(__SSE2__)
+        if (markers.SearchesByBlock()) {
+            CopyWholeLines(reader, sink, projectName, markers);
+            // Any line left is one the window cannot take whole.
+            if (reader.Unread().empty()) continue;
+        }
+#endif
         const std::string_view piece = reader.ReadLinePiece();
         if (!reader.LineGoesOn()) {
             WriteWithNameInserted(sink, piece, projectName, markers);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace varnholm {
 namespace {
@@ -13,9 +16,33 @@ constexpr char kCtrlZ = 26;
 constexpr std::size_t kStorageFactor = 4;
 constexpr std::size_t kStorageSlack = 4096;
 
+[[noreturn, gnu::noinline, gnu::cold]] void Throw(std::int32_t errorCode, const std::string& name)
+{
+    throw EInOutError(errorCode, name);
+}
+
 void Check(std::int32_t errorCode, const std::string& name)
 {
-    if (errorCode != 0) throw EInOutError(errorCode, name);
+    if (errorCode != 0) [[unlikely]]
+        Throw(errorCode, name);
+}
+
+// The first Ctrl-Z of a load, or null. A load is mostly a whole one, which
+// holds none: that is told with a few compares, not a call.
+const char* FindCtrlZ(const char* load, std::size_t size)
+{
+#if defined(__SSE2__)
+    if (size == kLineBufferSize) {
+        const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
+        __m128i any = _mm_setzero_si128();
+        for (std::size_t at = 0; at < kLineBufferSize; at += 16) {
+            any =
+                _mm_or_si128(any, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(load + at)), ctrlZ));
+        }
+        if (_mm_movemask_epi8(any) == 0) return nullptr;
+    }
+#endif
+    return static_cast<const char*>(std::memchr(load, kCtrlZ, size));
 }
 
 }  // namespace
@@ -29,7 +56,7 @@ void LineReader::Open(const std::string& name)
 
 bool LineReader::HasRoomToKeep(std::size_t keepFrom) const
 {
-    return fill_ - keepFrom + kLineBufferSize <= sizeof window_;
+    return fill_ - keepFrom + kLineBufferSize <= kLineWindowSize;
 }
 
 std::size_t LineReader::Load(std::size_t keepFrom)
@@ -37,7 +64,7 @@ std::size_t LineReader::Load(std::size_t keepFrom)
     // Only moved when nothing is left to keep or the window is full, so a
     // line is moved at most once a window.
     std::size_t moved = 0;
-    if (keepFrom == fill_ || fill_ + kLineBufferSize > sizeof window_) {
+    if (keepFrom == fill_ || fill_ + kLineBufferSize > kLineWindowSize) {
         moved = keepFrom;
         if (keepFrom != fill_) std::memmove(window_, window_ + keepFrom, fill_ - keepFrom);
         fill_ -= moved;
@@ -47,11 +74,20 @@ std::size_t LineReader::Load(std::size_t keepFrom)
     std::size_t got = 0;
     Check(os::Read(file_.Get(), window_ + fill_, kLineBufferSize, got), name_);
     // Looked for once a load, not once a line.
-    const void* ctrlZ = std::memchr(window_ + fill_, kCtrlZ, got);
+    const char* const ctrlZ = FindCtrlZ(window_ + fill_, got);
     fill_ += got;
-    end_ = ctrlZ ? static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - window_) : fill_;
+    end_ = ctrlZ ? static_cast<std::size_t>(ctrlZ - window_) : fill_;
     physicalEnd_ = got == 0;
     return moved;
+}
+
+bool LineReader::ReadOnBehind()
+{
+    // At a Ctrl-Z or the file's end, and in a full window, the line is
+    // ReadPieceCrossingLoads's to end or to hand on in pieces.
+    if (end_ < fill_ || physicalEnd_ || !HasRoomToKeep(position_)) return false;
+    Load(position_);
+    return true;
 }
 
 bool LineReader::AtEndOfLoads()
@@ -227,9 +263,9 @@ void LineWriter::WriteWholeLoads()
 {
     while (fill_ - written_ >= kLineBufferSize) {
         const std::int32_t code = os::Write(file_.Get(), buffer_ + written_, kLineBufferSize);
-        if (code != 0) {
+        if (code != 0) [[unlikely]] {
             written_ = fill_ = 0;
-            throw EInOutError(code, name_);
+            Throw(code, name_);
         }
         written_ += kLineBufferSize;
     }

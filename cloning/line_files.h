@@ -27,6 +27,10 @@ inline constexpr std::size_t kLineBufferSize = 128;
 // A line up to about this long is read in one piece, without being copied;
 // a longer one in pieces of about this size.
 inline constexpr std::size_t kLineWindowSize = 32 * kLineBufferSize;
+// Room behind the window that a scan may read a block of 64 bytes into,
+// and a few bytes more, without running off its end: what lies there is
+// never taken for file data.
+inline constexpr std::size_t kWindowScanSlack = 80;
 inline constexpr char kCarriageReturn = '\r';
 inline constexpr char kLineFeed = '\n';
 inline constexpr std::string_view kLineBreak = "\r\n";
@@ -76,6 +80,17 @@ public:
         position_ = stop + 1 + (window_[stop + 1] == kLineFeed);
         return {begin, static_cast<std::size_t>(stop - (begin - window_))};
     }
+
+    // The bytes the window holds that are not read yet, up to the logical
+    // end: a caller that finds whole lines among them takes them at once
+    // with Skip, past a line break, without a call once a line.
+    std::string_view Unread() const { return {window_ + position_, end_ - position_}; }
+    void Skip(std::size_t size) { position_ += size; }
+    // When the unread bytes are the start of a line whose end is not among
+    // them: reads the next load behind them, if the window has room to keep
+    // them and the file goes on. False when not, and ReadLinePiece then
+    // decides what the line is.
+    bool ReadOnBehind();
 
     // Where in the file a byte of the last piece lies.
     std::uint64_t OffsetOf(const char* byte) const { return windowAt_ + static_cast<std::size_t>(byte - window_); }
@@ -134,7 +149,7 @@ private:
     // Reads are of kLineBufferSize bytes, one at a time and only when a byte
     // of it is needed; the window around them holds a line that crosses a
     // load's edge, so that it need not be copied.
-    char window_[kLineWindowSize];
+    char window_[kLineWindowSize + kWindowScanSlack] = {};
     std::size_t fill_ = 0;        // bytes of window_ that hold file data
     std::size_t position_ = 0;    // the next unread byte of window_
     std::size_t end_ = 0;         // the first Ctrl-Z of window_, or fill_: no line goes past it
@@ -200,6 +215,30 @@ public:
         if (fill_ - written_ >= kLineBufferSize) WriteWholeLoads();
     }
 
+    // Appends bytes that are whole lines already, each ending in CR LF, as
+    // they stand.
+    void WriteLines(std::string_view lines)
+    {
+        if (lines.size() > sizeof buffer_ - fill_) return WritePart(lines);
+        CopyPiece(buffer_ + fill_, lines);
+        fill_ += lines.size();
+        if (fill_ - written_ >= kLineBufferSize) WriteWholeLoads();
+    }
+
+    // The same, then the start of a line, whose rest follows with the
+    // next bytes.
+    void WriteLinesAndName(std::string_view lines, std::string_view name)
+    {
+        const std::size_t size = lines.size() + name.size();
+        if (size > sizeof buffer_ - fill_) {
+            WritePart(lines);
+            return WritePart(name);
+        }
+        CopyPiece(CopyPiece(buffer_ + fill_, lines), name);
+        fill_ += size;
+        if (fill_ - written_ >= kLineBufferSize) WriteWholeLoads();
+    }
+
     // A line written in parts, as its bytes become known: the parts, then
     // its end (CR LF). Written out as any other line, 128 bytes at a time.
     void WritePart(std::string_view bytes) { Append(bytes.data(), bytes.size()); }
@@ -211,14 +250,17 @@ public:
 
 private:
     // Copies a piece of a line to `out` and returns its end. Most pieces are
-    // a few dozen bytes, for which a call to memcpy costs more than the copy:
+    // a line or less, for which a call to memcpy costs more than the copy:
     // those are copied here, in two moves that overlap where they must.
     static char* CopyPiece(char* out, std::string_view piece)
     {
         const char* in = piece.data();
         const std::size_t size = piece.size();
-        if (size > 32) {
+        if (size > 64) {
             std::memcpy(out, in, size);
+        } else if (size > 32) {
+            std::memcpy(out, in, 32);
+            std::memcpy(out + size - 32, in + size - 32, 32);
         } else if (size >= 16) {
             std::memcpy(out, in, 16);
             std::memcpy(out + size - 16, in + size - 16, 16);

@@ -36,6 +36,8 @@ public:
     {
         writer_.WriteLine(head, name, tail);
     }
+    void Lines(std::string_view lines, std::size_t) { writer_.WriteLines(lines); }
+    void LinesAndName(std::string_view lines, std::string_view name) { writer_.WriteLinesAndName(lines, name); }
 
     void WritePart(std::string_view bytes) override { writer_.WritePart(bytes); }
     void WriteName(std::string_view name, std::uint64_t) override { writer_.WritePart(name); }

@@ -1,6 +1,7 @@
 #include "marker_search.h"
 
 #include <algorithm>
+#include <string>
 
 namespace varnholm {
 namespace {
@@ -41,6 +42,27 @@ MarkerSearch::MarkerSearch(std::span<const std::string_view> markers)
     }
     firstWord_ = words[0];
     markerWords_ = _mm_setr_epi32(words[0], words[1], words[2], words[3]);
+    // A marker with a CR in it is in no line: it is left to the search of
+    // single lines, which never looks past a line's end.
+    byBlock_ = fourOfFour_ && !markers.empty();
+    for (const std::string_view marker : markers) {
+        if (marker.find('\r') != std::string_view::npos) byBlock_ = false;
+    }
+    std::size_t fewest = 3;
+    for (std::size_t offset = 3; offset >= 1 && byBlock_; --offset) {
+        std::string bytes;
+        for (const std::string_view marker : markers) {
+            if (bytes.find(marker[offset]) == std::string::npos) bytes += marker[offset];
+        }
+        // The later byte where it tells as well: markers differ more at their ends.
+        if (bytes.size() < fewest) {
+            fewest = bytes.size();
+            tellingOffset_ = offset;
+            telling_[0] = _mm_set1_epi8(bytes[0]);
+            telling_[1] = _mm_set1_epi8(bytes[bytes.size() - 1]);
+        }
+    }
+    byBlock_ = byBlock_ && fewest <= 2;
 #else
     firstBytes_ = 0x0101010101010101ULL * first;
 #endif

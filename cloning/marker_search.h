@@ -88,6 +88,67 @@ public:
         return found;
     }
 
+#if defined(__SSE2__)
+    // True when the markers are the common kind that lines in a window can
+    // be searched for a block at a time, together with their ends: up to
+    // four, of four bytes each, all starting alike, none holding a CR, and
+    // at one place after the first no more than two bytes among them.
+    bool SearchesByBlock() const { return byBlock_; }
+    // What a scan of lines for their ends and for the places a marker can
+    // start compares each byte with. A copy of its own is kept in registers
+    // by the scan, which the lines it writes meanwhile cannot alias.
+    struct BlockScan {
+        static constexpr std::size_t kWide = 64;
+        static constexpr std::size_t kNarrow = 16;
+
+        __m128i lineEnd;
+        __m128i first;
+        // The markers' byte at `offset` is one of these two; it is the one
+        // byte of theirs that the fewest values cover, and so tells best
+        // which of the markers' first bytes in a line are no marker.
+        __m128i telling[2];
+        std::size_t offset;
+
+        // A bit for each of the 64 bytes at `at` that is a CR, or the
+        // markers' first byte with one of their telling bytes where theirs
+        // is: the only places a marker can start. Reads a few bytes behind.
+        std::uint64_t Hits(const char* at) const
+        {
+            std::uint64_t hits = 0;
+            for (std::size_t part = 0; part < kWide / kNarrow; ++part) {
+                hits |= std::uint64_t{NarrowHits(at + kNarrow * part)} << (kNarrow * part);
+            }
+            return hits;
+        }
+        // The same for the 16 bytes at `at`.
+        std::uint32_t NarrowHits(const char* at) const
+        {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i later = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset));
+            const __m128i tells = _mm_or_si128(_mm_cmpeq_epi8(later, telling[0]), _mm_cmpeq_epi8(later, telling[1]));
+            const __m128i candidates = _mm_and_si128(_mm_cmpeq_epi8(bytes, first), tells);
+            return static_cast<std::uint32_t>(
+                _mm_movemask_epi8(_mm_or_si128(candidates, _mm_cmpeq_epi8(bytes, lineEnd))));
+        }
+    };
+    BlockScan Scan() const { return {_mm_set1_epi8('\r'), firstBytes_, {telling_[0], telling_[1]}, tellingOffset_}; }
+    // Whether a marker before found.index starts at `at`, whose four bytes
+    // the caller has; if so, it is the one found.
+    void LookAtCandidate(const char* at, std::size_t position, Found& found) const
+    {
+        std::int32_t word;
+        std::memcpy(&word, at, sizeof word);
+        if (word == firstWord_) {
+            found = {0, position};
+            return;
+        }
+        const __m128i same = _mm_cmpeq_epi32(_mm_set1_epi32(word), markerWords_);
+        const auto lanes =
+            static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(same))) & ((1U << found.index) - 1);
+        if (lanes != 0) found = {static_cast<std::size_t>(std::countr_zero(lanes)), position};
+    }
+#endif
+
     // True when a marker before `before` in the list may start where `rest`
     // starts: the marker is there whole, or `rest` ends inside it.
     bool MayStartAt(std::string_view rest, std::size_t before) const;
@@ -128,6 +189,9 @@ private:
     bool fourOfFour_ = false;
     std::int32_t firstWord_ = 0;
     __m128i markerWords_;
+    bool byBlock_ = false;
+    __m128i telling_[2];
+    std::size_t tellingOffset_ = 1;
 #else
     static constexpr std::size_t kBlock = 8;
     // A bit for each of the `size` (8 or 4) bytes at `at` that may be the

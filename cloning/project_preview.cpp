@@ -15,6 +15,7 @@ public:
     PreviewSink(PreviewListener& listener, LineReader& reader) : listener_(listener), reader_(reader) {}
 
     void WriteLine(std::string_view) { ++lineNumber_; }
+    void Lines(std::string_view, std::size_t count) { lineNumber_ += count; }
     void WriteLine(std::string_view head, std::string_view name, std::string_view tail)
     {
         listener_.InsertionStarts(reader_.Name(), lineNumber_);

@@ -1,0 +1,140 @@
+// Lines that lie whole in the reader's window are copied together, a load at
+// a time: whatever falls on a load's edge (a line's end, the LF after its CR,
+// a marker, a place that only looks like one) must give what the plain model
+// of the rules gives, line by line, in a run and in a preview alike.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iterator>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "fuzz/reference_lines.h"
+#include "line_files.h"
+#include "project_generation.h"
+#include "project_preview.h"
+#include "project_rules.h"
+#include "scratch_directory.h"
+#include "whole_line_result.h"
+
+namespace varnholm {
+namespace {
+
+const std::string kName = "Motor";
+
+std::string Expected(const std::string& bytes, std::span<const std::string_view> markers)
+{
+    std::string out;
+    for (const std::string& line : fuzz::ReferenceLines(bytes))
+        out += test::WholeLineResult(line, markers, kName) + "\r\n";
+    return out;
+}
+
+// The lines a preview says get the name: number and text.
+std::vector<std::pair<std::uint64_t, std::string>> ExpectedInsertions(const std::string& bytes,
+                                                                      std::span<const std::string_view> markers)
+{
+    std::vector<std::pair<std::uint64_t, std::string>> told;
+    std::uint64_t number = 0;
+    for (const std::string& line : fuzz::ReferenceLines(bytes)) {
+        ++number;
+        const std::string result = test::WholeLineResult(line, markers, kName);
+        if (result != line) told.emplace_back(number, result);
+    }
+    return told;
+}
+
+class Told : public PreviewListener {
+public:
+    explicit Told(std::string templateName) : templateName_(std::move(templateName)) {}
+    void Output(const std::string&, const std::string&, bool) override {}
+    void InsertionStarts(const std::string& templateName, std::uint64_t lineNumber) override
+    {
+        mine_ = templateName == templateName_;
+        if (mine_) lines.emplace_back(lineNumber, "");
+    }
+    void InsertionPart(std::string_view bytes) override
+    {
+        if (mine_) lines.back().second += bytes;
+    }
+    void InsertionEnds() override {}
+
+    std::vector<std::pair<std::uint64_t, std::string>> lines;
+
+private:
+    std::string templateName_;
+    bool mine_ = false;
+};
+
+class LinesInWindowTest : public test::InScratchDirectory {};
+
+TEST_F(LinesInWindowTest, EveryPlaceOfALineAroundTheLoadsGivesThePlainResult)
+{
+    // Lines before the probe, of dots and of places that start like a
+    // marker and are none, so that the probe's bytes fall on every place of
+    // the first loads, their edges included.
+    const std::string filler = "a.b.\r\n.s7x.d8\r\nv1.2.3 .a7\r\n";
+    const std::string probes[] = {
+        "x.d79 top marker\r\n",
+        "x.sim low first, then top .d79\r\n",
+        "x.bin .sim .a79 all but the top\r\n",
+        ".d79\r\n",
+        "ends in a near miss .d7\r\n",
+        "lone CR ends this .d79\rthen this\r",
+        "lf\ninside .a79\n a line\r\n",
+        "a marker cut by the line end .d7\r\n9\r\n",
+        "..d79..sim\r\n\r\n\r\n",
+        "no marker, CR last\r",
+        "Ctrl-Z ends it .sim\x1A.d79\r\n",
+    };
+    for (const std::string& probe : probes) {
+        for (std::size_t shift = 0; shift <= 2 * kLineBufferSize + 8; ++shift) {
+            std::string before;
+            while (before.size() < shift) before += filler;
+            // Whole filler lines, then single bytes of a line to make up the shift.
+            before.resize(shift - shift % filler.size());
+            before += std::string(shift % filler.size(), 'q') + "\r\n";
+            const std::string bytes = before + probe + filler + "last .a79 line";
+            SCOPED_TRACE(testing::Message() << "shift " << shift << ", probe " << testing::PrintToString(probe));
+            test::WriteBytes("ProgA.ewp", bytes);
+            test::WriteBytes("ProgA.eww", bytes);
+            Told told("ProgA.ewp");
+            PreviewProjectFiles(kName, Existing::kReplace, told);
+            EXPECT_EQ(told.lines, ExpectedInsertions(bytes, kProjectMarkers));
+            GenerateProjectFiles(kName);
+            ASSERT_EQ(test::ReadBytes("Motor.ewp"), Expected(bytes, kProjectMarkers));
+            ASSERT_EQ(test::ReadBytes("Motor.eww"), Expected(bytes, kWorkspaceMarkers));
+        }
+    }
+}
+
+// Lines of every length from nothing to past a load, one after another,
+// each with its marker at its end: line ends, LFs and markers fall on every
+// place of a load in turn.
+TEST_F(LinesInWindowTest, LinesOfEveryLengthOneAfterAnother)
+{
+    for (const std::string_view lineEnd : {"\r\n", "\r"}) {
+        std::string bytes;
+        for (std::size_t length = 0; length < kLineBufferSize + 20; ++length) {
+            std::string line(length, 'x');
+            const std::string_view marker = kProjectMarkers[length % std::size(kProjectMarkers)];
+            if (length >= marker.size()) line.replace(length - marker.size(), marker.size(), marker);
+            bytes += line;
+            bytes += lineEnd;
+        }
+        SCOPED_TRACE(testing::Message() << "line end " << testing::PrintToString(std::string(lineEnd)));
+        test::WriteBytes("ProgA.ewp", bytes);
+        test::WriteBytes("ProgA.eww", "w.ewp\r\n");
+        Told told("ProgA.ewp");
+        PreviewProjectFiles(kName, Existing::kReplace, told);
+        EXPECT_EQ(told.lines, ExpectedInsertions(bytes, kProjectMarkers));
+        GenerateProjectFiles(kName);
+        EXPECT_EQ(test::ReadBytes("Motor.ewp"), Expected(bytes, kProjectMarkers));
+    }
+}
+
+}  // namespace
+}  // namespace varnholm
