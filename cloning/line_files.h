@@ -28,8 +28,8 @@ inline constexpr std::size_t kLineBufferSize = 128;
 // a longer one in pieces of about this size.
 inline constexpr std::size_t kLineWindowSize = 32 * kLineBufferSize;
 // Room behind the window that a scan may read a block of 64 bytes into,
-// and a few bytes more, without running off its end: what lies there is
-// never taken for file data.
+// and a few bytes more, and a copy as many, without running off its end:
+// what lies there is never taken for file data.
 inline constexpr std::size_t kWindowScanSlack = 80;
 inline constexpr char kCarriageReturn = '\r';
 inline constexpr char kLineFeed = '\n';
@@ -225,16 +225,27 @@ public:
         if (fill_ - written_ >= kLineBufferSize) WriteWholeLoads();
     }
 
-    // The same, then the start of a line, whose rest follows with the
-    // next bytes.
-    void WriteLinesAndName(std::string_view lines, std::string_view name)
+    // The same, then a name: the start of a line, whose rest follows with
+    // the next bytes. Once a line on templates with a name on every line, so
+    // the common sizes are copied without a look at them: the caller lets
+    // kLinesReadAhead bytes be read from where the lines start and
+    // kNameReadAhead from where the name starts, whatever their sizes.
+    static constexpr std::size_t kLinesReadAhead = 64;
+    static constexpr std::size_t kNameReadAhead = 16;
+    void WriteLinesThenName(std::string_view lines, std::string_view name)
     {
         const std::size_t size = lines.size() + name.size();
-        if (size > sizeof buffer_ - fill_) {
+        if (lines.size() <= kLinesReadAhead && name.size() <= kNameReadAhead &&
+            fill_ + kLinesReadAhead + kNameReadAhead <= sizeof buffer_) {
+            char* const out = buffer_ + fill_;
+            std::memcpy(out, lines.data(), kLinesReadAhead);
+            std::memcpy(out + lines.size(), name.data(), kNameReadAhead);
+        } else if (size <= sizeof buffer_ - fill_) {
+            CopyPiece(CopyPiece(buffer_ + fill_, lines), name);
+        } else {
             WritePart(lines);
             return WritePart(name);
         }
-        CopyPiece(CopyPiece(buffer_ + fill_, lines), name);
         fill_ += size;
         if (fill_ - written_ >= kLineBufferSize) WriteWholeLoads();
     }

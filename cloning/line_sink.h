@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "line_files.h"
@@ -29,7 +30,14 @@ protected:
 // loop sends once a line, go straight to the writer, inline.
 class WriterSink final : public LineSink {
 public:
-    explicit WriterSink(LineWriter& writer) : writer_(writer) {}
+    WriterSink(LineWriter& writer, std::string_view projectName) : writer_(writer), name_(projectName)
+    {
+        // The writer may read a short name in one block: it reads it here.
+        if (projectName.size() <= sizeof padded_) {
+            std::memcpy(padded_, projectName.data(), projectName.size());
+            name_ = {padded_, projectName.size()};
+        }
+    }
 
     void WriteLine(std::string_view line) { writer_.WriteLine(line); }
     void WriteLine(std::string_view head, std::string_view name, std::string_view tail)
@@ -37,7 +45,8 @@ public:
         writer_.WriteLine(head, name, tail);
     }
     void Lines(std::string_view lines, std::size_t) { writer_.WriteLines(lines); }
-    void LinesAndName(std::string_view lines, std::string_view name) { writer_.WriteLinesAndName(lines, name); }
+    // `lines` come from the reader's window, which may be read past them.
+    void LinesThenName(std::string_view lines) { writer_.WriteLinesThenName(lines, name_); }
 
     void WritePart(std::string_view bytes) override { writer_.WritePart(bytes); }
     void WriteName(std::string_view name, std::uint64_t) override { writer_.WritePart(name); }
@@ -45,6 +54,8 @@ public:
 
 private:
     LineWriter& writer_;
+    std::string_view name_;
+    char padded_[LineWriter::kNameReadAhead] = {};
 };
 
 }  // namespace varnholm

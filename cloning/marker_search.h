@@ -108,6 +108,24 @@ public:
         // which of the markers' first bytes in a line are no marker.
         __m128i telling[2];
         std::size_t offset;
+        std::int32_t firstWord;
+        __m128i words;
+
+        // Whether a marker before found.index starts at `at`, whose four
+        // bytes the caller has; if so, it is the one found.
+        void LookAt(const char* at, std::size_t position, Found& found) const
+        {
+            std::int32_t word;
+            std::memcpy(&word, at, sizeof word);
+            if (word == firstWord) {
+                found = {0, position};
+                return;
+            }
+            const __m128i same = _mm_cmpeq_epi32(_mm_set1_epi32(word), words);
+            const auto lanes =
+                static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(same))) & ((1U << found.index) - 1);
+            if (lanes != 0) found = {static_cast<std::size_t>(std::countr_zero(lanes)), position};
+        }
 
         // A bit for each of the 64 bytes at `at` that is a CR, or the
         // markers' first byte with one of their telling bytes where theirs
@@ -131,21 +149,9 @@ public:
                 _mm_movemask_epi8(_mm_or_si128(candidates, _mm_cmpeq_epi8(bytes, lineEnd))));
         }
     };
-    BlockScan Scan() const { return {_mm_set1_epi8('\r'), firstBytes_, {telling_[0], telling_[1]}, tellingOffset_}; }
-    // Whether a marker before found.index starts at `at`, whose four bytes
-    // the caller has; if so, it is the one found.
-    void LookAtCandidate(const char* at, std::size_t position, Found& found) const
+    BlockScan Scan() const
     {
-        std::int32_t word;
-        std::memcpy(&word, at, sizeof word);
-        if (word == firstWord_) {
-            found = {0, position};
-            return;
-        }
-        const __m128i same = _mm_cmpeq_epi32(_mm_set1_epi32(word), markerWords_);
-        const auto lanes =
-            static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(same))) & ((1U << found.index) - 1);
-        if (lanes != 0) found = {static_cast<std::size_t>(std::countr_zero(lanes)), position};
+        return {_mm_set1_epi8('\r'), firstBytes_, {telling_[0], telling_[1]}, tellingOffset_, firstWord_, markerWords_};
     }
 #endif
 

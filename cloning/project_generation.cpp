@@ -19,7 +19,7 @@ void CopyWithNameInserted(LineReader& reader, LineWriter& writer, const std::str
                           std::span<const std::string_view> markers)
 {
     writer.Cut();
-    WriterSink sink(writer);
+    WriterSink sink(writer, projectName);
     CopyLines(reader, sink, projectName, MarkerSearch(markers));
     // Success may be told only of a file that is there, with every line.
     writer.Flush();

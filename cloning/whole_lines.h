@@ -24,14 +24,14 @@ namespace varnholm {
 // next load, as the byte after it may be its LF.
 //
 // Sink: as for CopyLines, and Lines(bytes, count), for `count` whole lines
-// to be written as they stand. A sink with LinesAndName(bytes, name) takes
-// the name of a line that ends in CR LF that way, behind the bytes as they
-// stand up to it, which saves copying the line in three parts; it counts
-// no lines.
+// to be written as they stand. A sink with LinesThenName(bytes) takes the
+// name of a line that ends in CR LF that way, behind the bytes as they stand
+// up to it, which saves copying the line in three parts; it counts no lines,
+// and may read the window past the bytes it is given.
 template <typename Sink>
 inline constexpr bool WritesNamesAmidLines = requires(Sink& sink)
 {
-    sink.LinesAndName(std::string_view(), std::string_view());
+    sink.LinesThenName(std::string_view());
 };
 
 template <typename Sink>
@@ -62,7 +62,7 @@ void CopyWholeLines(LineReader& reader, Sink& sink, std::string_view projectName
                 if (text[at] != kCarriageReturn) {
                     // A marker that would run past the unread bytes is looked
                     // at again with the next load.
-                    if (found.index > 0 && at + 4 <= size) markers.LookAtCandidate(text + at, at, found);
+                    if (found.index > 0 && at + 4 <= size) scan.LookAt(text + at, at, found);
                     continue;
                 }
                 if (at + 1 == size) goto scannedAll;
@@ -73,7 +73,7 @@ void CopyWholeLines(LineReader& reader, Sink& sink, std::string_view projectName
                 } else if (WritesNamesAmidLines<Sink> && found.index != none && crLf) {
                     // The line's tail and its CR LF go out with the lines after it.
                     if constexpr (WritesNamesAmidLines<Sink>) {
-                        sink.LinesAndName({text + asTheyStand, found.position - asTheyStand}, projectName);
+                        sink.LinesThenName({text + asTheyStand, found.position - asTheyStand});
                     }
                     asTheyStand = found.position;
                 } else {

@@ -72,7 +72,7 @@ TEST_F(LongLinesTest, EveryWayOfCuttingALineIntoPiecesGivesTheWholeLineResult)
             LineWriter writer;
             writer.Open("out");
             writer.Cut();
-            WriterSink sink(writer);
+            WriterSink sink(writer, kName);
             LongLineCopy copy(search, kName, sink, source);
             std::uint64_t offset = 2;
             for (const std::string& piece : pieces) {
