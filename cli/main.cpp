@@ -1,9 +1,6 @@
 // varnholm-cli: the cloning command without the window, for scripts and for
 // machines with no display.
 
-#include <CLI/CLI.hpp>
-
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line.h"
 #include "in_out_error.h"
 #include "os_file.h"
 #include "preview_printer.h"
@@ -57,88 +55,32 @@ bool StandardOutputWritten()
     return std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
 
-// An extra argument that stands before any "--" and starts with "-" is an
-// option this program does not know, and is named as one, as GNU tools do;
-// the others are arguments too many.
-void RefuseExtras(std::vector<std::string> extras, int argc, char** argv)
-{
-    // The parser keeps the "--" that ends the options among them.
-    const auto dashes = std::find(extras.begin(), extras.end(), "--");
-    if (dashes != extras.end()) extras.erase(dashes);
-    if (extras.empty()) return;
-    for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg.size() > 1 && arg[0] == '-' && std::find(extras.begin(), extras.end(), arg) != extras.end()) {
-            throw CLI::ExtrasError("unknown option '" + std::string(arg) + "'", CLI::ExitCodes::ExtrasError);
-        }
-    }
-    throw CLI::ExtrasError(extras);
-}
-
-// A flag takes no value: the parser would read "--dry-run=0" as the flag
-// turned off, and do a real run where the user may have meant a preview.
-void RefuseFlagValues(int argc, char** argv)
-{
-    for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
-        const std::string_view arg = argv[i];
-        for (const std::string_view flag : {"--dry-run", "--no-clobber", "--help", "--version"}) {
-            if (arg.size() > flag.size() && arg.starts_with(flag) && arg[flag.size()] == '=') {
-                throw CLI::ExtrasError("option '" + std::string(flag) + "' doesn't allow an argument",
-                                       CLI::ExitCodes::ExtrasError);
-            }
-        }
-    }
-}
-
 int Main(int argc, char** argv)
 {
-    CLI::App app{
-        "Derives PROJECT-NAME.eww and PROJECT-NAME.ewp from the templates ProgA.eww and ProgA.ewp\n"
-        "in the working directory, inserting PROJECT-NAME in front of the marker extensions.",
-        "varnholm-cli"};
-    std::string directory;
-    std::string projectName;
-    app.add_option("-C,--directory", directory,
-                   "Work in DIR instead of the current directory (\\ and / both separate directories)")
-        ->type_name("DIR")
-        ->check([](const std::string& dir) { return dir.empty() ? std::string("DIR is empty") : std::string(); });
-    app.add_option("PROJECT-NAME", projectName,
-                   "Name inserted into the file names and lines, used exactly as given "
-                   "(may be empty; put -- before a name that starts with -)");
-    bool dryRun = false;
-    bool noClobber = false;
-    // No short forms: -n means opposite things to cp and to rsync.
-    app.add_flag("--dry-run", dryRun,
-                 "Make every check a run makes, then print the files it would write (and whether each "
-                 "replaces one) and, as FILE:LINE: TEXT, each template line that would get the name; "
-                 "create, cut or write no file");
-    app.add_flag("--no-clobber", noClobber,
-                 "Replace no file: when PROJECT-NAME.eww or PROJECT-NAME.ewp exists, stop before "
-                 "anything is touched");
-    app.set_version_flag("--version", "varnholm-cli " VARNHOLM_VERSION);
-    app.footer(
-        "Exit status: 0 on success, 1 when a file operation fails or --no-clobber finds an output, "
-        "2 on a usage error. A --dry-run that would fail fails the same way, touching nothing.");
-
-    // Arguments nothing takes are gathered and told of below, an unknown
-    // option by its name, before a missing project name is.
-    app.allow_extras();
-    try {
-        RefuseFlagValues(argc, argv);
-        app.parse(argc, argv);
-        RefuseExtras(app.remaining(), argc, argv);
-        if (app.get_option("PROJECT-NAME")->count() == 0) throw CLI::RequiredError("PROJECT-NAME");
-    } catch (const CLI::ParseError& e) {
-        // Help and version print and succeed, once they are written.
-        if (e.get_exit_code() == 0) {
-            errno = 0;
-            (void)app.exit(e, std::cout, std::cerr);
-            return StandardOutputWritten() ? 0 : WriteError();
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const varnholm::cli::CommandLine line = varnholm::cli::ParseCommandLine(args);
+    switch (line.action) {
+    case varnholm::cli::CommandLine::Action::kHelp:
+    case varnholm::cli::CommandLine::Action::kVersion:
+        // They succeed once they are written.
+        errno = 0;
+        if (line.action == varnholm::cli::CommandLine::Action::kHelp) {
+            std::cout << varnholm::cli::HelpText();
+        } else {
+            std::cout << varnholm::cli::VersionText();
         }
-        PrintError(e.what());
+        return StandardOutputWritten() ? 0 : WriteError();
+    case varnholm::cli::CommandLine::Action::kUsageError:
+        PrintError(line.problem);
         std::cerr << "Try 'varnholm-cli --help' for more information.\n";
         return kExitUsage;
+    case varnholm::cli::CommandLine::Action::kRun:
+        break;
     }
+    const std::string& directory = line.directory;
+    const std::string& projectName = line.projectName;
+    const bool dryRun = line.dryRun;
+    const bool noClobber = line.noClobber;
 
     if (!directory.empty()) {
         // In the words of every other failure, on every system.

@@ -22,6 +22,11 @@ std::string InOutErrorMessage(std::int32_t errorCode)
     }
 }
 
+std::string MadeFileStays(const std::string& fileName, std::int32_t errorCode)
+{
+    return fileName + ", which this run made, could not be taken away again: " + InOutErrorMessage(errorCode);
+}
+
 EInOutError::EInOutError(std::int32_t errorCode, std::string fileName)
     : Exception(InOutErrorMessage(errorCode)), errorCode_(errorCode), fileName_(std::move(fileName))
 {
@@ -65,6 +70,26 @@ EDanglingLink::EDanglingLink(const std::string& outputName)
 EOutputReplaced::EOutputReplaced(const std::string& outputName)
     : Exception("The output file " + outputName + " was removed or replaced by another program while it was written")
 {
+}
+
+std::vector<std::string> EveryMessage()
+{
+    std::vector<std::string> messages;
+    for (const std::int32_t code : {os::win_error::kFileNotFound, os::win_error::kPathNotFound,
+                                    os::win_error::kTooManyOpenFiles, os::win_error::kAccessDenied}) {
+        messages.push_back(InOutErrorMessage(code));
+    }
+    // The numbers a user meets most, and the rest.
+    for (const char* number : {"32", "112", "123", "N"}) messages.push_back(std::string("I/O error ") + number);
+    messages.push_back(ETemplateOverwrite("ProgA.eww", "NAME.eww").what());
+    messages.push_back(EOutputsSameFile("NAME.eww", "NAME.ewp").what());
+    messages.push_back(EDeviceName("NUL.eww", "NUL").what());
+    messages.push_back(ENotInCodePage("The project name", 1252).what());
+    messages.push_back(EOutputExists("NAME.eww").what());
+    messages.push_back(EDanglingLink("NAME.eww").what());
+    messages.push_back(EOutputReplaced("NAME.eww").what());
+    messages.push_back(MadeFileStays("NAME.eww", os::win_error::kAccessDenied));
+    return messages;
 }
 
 }  // namespace varnholm

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 #include <utility>
 
 namespace varnholm {
@@ -27,6 +28,10 @@ private:
 
 // The words shown for a system error code.
 std::string InOutErrorMessage(std::int32_t errorCode);
+
+// The sentence added to a failure when a file the run made could not be
+// taken away again.
+std::string MadeFileStays(const std::string& fileName, std::int32_t errorCode);
 
 class EInOutError : public Exception {
 public:
@@ -101,5 +106,11 @@ class EOutputReplaced : public Exception {
 public:
     explicit EOutputReplaced(const std::string& outputName);
 };
+
+// Every message a failure can carry, one of each kind, as the user's pages
+// list them: NAME for the project name, N for any other error number. The
+// pages are checked against it, so a message added here and not there is
+// caught.
+std::vector<std::string> EveryMessage();
 
 }  // namespace varnholm

@@ -139,8 +139,7 @@ void RemoveUnwritten(std::span<LineWriter> outputs, Exception* failure) noexcept
         // A file the user never asked for stays behind: the user must hear
         // of it, or would not know to take it away.
         if (code != 0 && failure != nullptr) {
-            failure->AddSentence(output.Name() +
-                                 ", which this run made, could not be taken away again: " + InOutErrorMessage(code));
+            failure->AddSentence(MadeFileStays(output.Name(), code));
         }
     }
 }

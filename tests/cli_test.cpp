@@ -367,17 +367,22 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndTouchNothing)
         std::vector<std::string> args;
         std::string problem;  // the first line, after "varnholm-cli: "
     } cases[] = {
-        {{}, "PROJECT-NAME is required"},
-        {{"one", "two"}, "The following argument was not expected: two"},
+        {{}, "missing project name"},
+        {{"one", "two"}, "extra operand 'two'"},
         // An option is named as one, before anything else is missed.
-        {{"--no-such-option", "Motor"}, "unknown option '--no-such-option'"},
-        {{"-x"}, "unknown option '-x'"},
-        {{"--dry-run", "-x", "Motor"}, "unknown option '-x'"},
-        {{"-dash"}, "unknown option '-dash'"},
-        {{"--", "-dash", "-more"}, "The following argument was not expected: -more"},
-        {{"-C"}, "--directory: 1 required DIR missing"},
-        {{"-C", "", "Motor"}, ""},  // an empty directory is a slip, not "here"
-        {{"--no-such-option\x1b[2J", "Motor"}, "unknown option '--no-such-option\\x1b[2J'"},
+        {{"--no-such-option", "Motor"}, "unrecognized option '--no-such-option'"},
+        {{"--no-such-option=1", "Motor"}, "unrecognized option '--no-such-option=1'"},
+        {{"-x"}, "invalid option -- 'x'"},
+        {{"--dry-run", "-x", "Motor"}, "invalid option -- 'x'"},
+        {{"-dash"}, "invalid option -- 'd'"},
+        {{"--", "-dash", "-more"}, "extra operand '-more'"},
+        {{"-C"}, "option requires an argument -- 'C'"},
+        {{"Motor", "--directory"}, "option '--directory' requires an argument"},
+        {{"--d", "Motor"}, "option '--d' is ambiguous; possibilities: '--directory' '--dry-run'"},
+        {{"-C", "", "Motor"}, "the folder given with -C is empty"},  // a slip, not "here"
+        {{"--no-such-option\x1b[2J", "Motor"}, "unrecognized option '--no-such-option\\x1b[2J'"},
+        // What comes after a wrong option is not looked at.
+        {{"-x", "--help"}, "invalid option -- 'x'"},
         // A flag takes no value, which might turn it off.
         {{"--dry-run=0", "Motor"}, "option '--dry-run' doesn't allow an argument"},
         {{"--dry-run=false", "Motor"}, "option '--dry-run' doesn't allow an argument"},
@@ -400,16 +405,64 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndTouchNothing)
     EXPECT_FALSE(fs::exists("one.eww"));
 }
 
+// Laid out as GNU tools lay theirs out, within 80 columns, and given as soon
+// as asked for, whatever follows.
 TEST_F(CliTest, HelpAndVersionSucceed)
 {
-    const Outcome help = RunCli({"--help"});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("PROJECT-NAME"), std::string::npos) << help.out;
-    EXPECT_NE(help.out.find("-C"), std::string::npos) << help.out;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"--he"}, {"Motor", "--help", "-x"}}) {
+        const Outcome help = RunCli(args);
+        EXPECT_EQ(help.exitCode, 0) << args[0];
+        EXPECT_EQ(help.err, "") << args[0];
+        EXPECT_EQ(help.out.rfind("Usage: varnholm-cli [OPTION]... [--] PROJECT-NAME\n", 0), 0u) << help.out;
+        for (const std::string_view option :
+             {"\n  -C, --directory=DIR  ", "\n      --dry-run  ", "\n      --no-clobber  ", "\n      --help  ",
+              "\n      --version  ", "\nOptions:\n", "\nExit status:\n", "\nReport bugs to "}) {
+            EXPECT_NE(help.out.find(option), std::string::npos) << option;
+        }
+        std::size_t lineStart = 0;
+        for (std::size_t end = help.out.find('\n'); end != std::string::npos; end = help.out.find('\n', lineStart)) {
+            EXPECT_LE(end - lineStart, 79u) << help.out.substr(lineStart, end - lineStart);
+            lineStart = end + 1;
+        }
+    }
+    EXPECT_FALSE(fs::exists("Motor.eww"));
 
     const Outcome version = RunCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out.rfind("varnholm-cli ", 0), 0u) << version.out;
+    EXPECT_EQ(version.out.rfind("varnholm-cli (Varnholm) " VARNHOLM_VERSION "\nCopyright (C) ", 0), 0u) << version.out;
+    EXPECT_NE(version.out.find("\nLicense MIT: "), std::string::npos) << version.out;
+}
+
+// The forms GNU tools take: an option anywhere before "--", a long option
+// shortened to a prefix that names only it, a value in the same word or the next.
+TEST_F(CliTest, OptionsAreTakenInEveryFormGnuToolsTake)
+{
+    fs::create_directories("elsewhere");
+    PutTemplates("elsewhere");
+    const struct {
+        std::vector<std::string> args;
+        bool preview;
+    } cases[] = {
+        {{"-C", "elsewhere", "Motor"}, false},
+        {{"-Celsewhere", "Motor"}, false},
+        {{"--directory", "elsewhere", "Motor"}, false},
+        {{"--directory=elsewhere", "Motor"}, false},
+        {{"--dir=elsewhere", "Motor"}, false},
+        {{"Motor", "-C", "elsewhere"}, false},
+        {{"Motor", "--dry-run", "-C", "elsewhere"}, true},
+        {{"--dry", "-C", "elsewhere", "Motor"}, true},
+        {{"--no-c", "--dr", "-C", "elsewhere", "--", "Motor"}, true},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = RunCli(c.args);
+        EXPECT_EQ(outcome.exitCode, 0) << c.args[0] << ": " << outcome.err;
+        EXPECT_EQ(fs::exists("elsewhere/Motor.eww"), !c.preview) << c.args[0];
+        EXPECT_EQ(outcome.out.find("files generated") != std::string::npos, !c.preview) << outcome.out;
+        fs::remove("elsewhere/Motor.eww");
+        fs::remove("elsewhere/Motor.ewp");
+    }
+    EXPECT_FALSE(fs::exists("Motor.eww"));
 }
 
 #ifdef __linux__

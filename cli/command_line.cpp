@@ -1,0 +1,198 @@
+#include "command_line.h"
+
+#include <array>
+#include <vector>
+
+namespace varnholm::cli {
+namespace {
+
+struct LongOption {
+    std::string_view name;
+    bool takesValue;
+};
+
+constexpr std::array<LongOption, 5> kLongOptions = {{
+    {"directory", true},
+    {"dry-run", false},
+    {"no-clobber", false},
+    {"help", false},
+    {"version", false},
+}};
+
+// The long options that `given` names: the one it spells out, or every one
+// it is a prefix of.
+std::vector<const LongOption*> Matching(std::string_view given)
+{
+    std::vector<const LongOption*> found;
+    for (const LongOption& option : kLongOptions) {
+        if (option.name == given) return {&option};
+        if (option.name.starts_with(given)) found.push_back(&option);
+    }
+    return found;
+}
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+class Parser {
+public:
+    explicit Parser(std::span<const std::string> args) : args_(args) {}
+
+    CommandLine Parse()
+    {
+        std::vector<std::string_view> operands;
+        for (at_ = 0; at_ < args_.size() && line_.action == CommandLine::Action::kRun; ++at_) {
+            const std::string_view arg = args_[at_];
+            if (arg == "--") {
+                for (++at_; at_ < args_.size(); ++at_) operands.push_back(args_[at_]);
+                break;
+            }
+            if (arg.starts_with("--")) {
+                LongOptionAt(arg.substr(2));
+            } else if (arg.size() > 1 && arg[0] == '-') {
+                ShortOptionsAt(arg.substr(1));
+            } else {
+                operands.push_back(arg);
+            }
+        }
+        if (line_.action != CommandLine::Action::kRun) return line_;
+        if (operands.empty()) return Wrong("missing project name");
+        if (operands.size() > 1) return Wrong("extra operand " + Quoted(operands[1]));
+        if (line_.hasDirectory && line_.directory.empty()) return Wrong("the folder given with -C is empty");
+        line_.projectName = operands[0];
+        return line_;
+    }
+
+private:
+    void LongOptionAt(std::string_view body)
+    {
+        const std::size_t equals = body.find('=');
+        const std::string_view name = body.substr(0, equals);
+        const std::vector<const LongOption*> found = Matching(name);
+        if (found.empty()) {
+            Wrong("unrecognized option " + Quoted("--" + std::string(body)));
+            return;
+        }
+        if (found.size() > 1) {
+            std::string problem = "option " + Quoted("--" + std::string(name)) + " is ambiguous; possibilities:";
+            for (const LongOption* option : found) problem += " " + Quoted("--" + std::string(option->name));
+            Wrong(problem);
+            return;
+        }
+        const LongOption& option = *found.front();
+        const std::string spelled = "--" + std::string(option.name);
+        if (!option.takesValue) {
+            if (equals != std::string_view::npos) {
+                // A value might turn the flag off, and a real run be done
+                // where a preview was meant.
+                Wrong("option " + Quoted(spelled) + " doesn't allow an argument");
+                return;
+            }
+            Flag(option.name);
+            return;
+        }
+        if (equals != std::string_view::npos) {
+            Directory(body.substr(equals + 1));
+        } else if (at_ + 1 < args_.size()) {
+            Directory(args_[++at_]);
+        } else {
+            Wrong("option " + Quoted(spelled) + " requires an argument");
+        }
+    }
+
+    void ShortOptionsAt(std::string_view letters)
+    {
+        // -C is the only short option; its value is the rest of the word or the next one.
+        if (letters[0] != 'C') {
+            Wrong("invalid option -- " + Quoted(letters.substr(0, 1)));
+        } else if (letters.size() > 1) {
+            Directory(letters.substr(1));
+        } else if (at_ + 1 < args_.size()) {
+            Directory(args_[++at_]);
+        } else {
+            Wrong("option requires an argument -- 'C'");
+        }
+    }
+
+    void Flag(std::string_view name)
+    {
+        if (name == "dry-run") line_.dryRun = true;
+        if (name == "no-clobber") line_.noClobber = true;
+        // As in GNU tools, help and version are given as soon as they are
+        // asked for: what follows is not looked at.
+        if (name == "help") Done(CommandLine::Action::kHelp);
+        if (name == "version") Done(CommandLine::Action::kVersion);
+    }
+
+    void Directory(std::string_view directory)
+    {
+        line_.hasDirectory = true;
+        line_.directory = directory;
+    }
+
+    CommandLine Wrong(std::string problem)
+    {
+        line_.action = CommandLine::Action::kUsageError;
+        line_.problem = std::move(problem);
+        return line_;
+    }
+
+    CommandLine Done(CommandLine::Action action)
+    {
+        line_.action = action;
+        return line_;
+    }
+
+    std::span<const std::string> args_;
+    std::size_t at_ = 0;
+    CommandLine line_;
+};
+
+}  // namespace
+
+CommandLine ParseCommandLine(std::span<const std::string> args) { return Parser(args).Parse(); }
+
+std::string_view HelpText()
+{
+    return "Usage: varnholm-cli [OPTION]... [--] PROJECT-NAME\n"
+           "Make PROJECT-NAME.eww and PROJECT-NAME.ewp from the templates ProgA.eww and\n"
+           "ProgA.ewp in the working folder, with PROJECT-NAME inserted in front of the\n"
+           "first marker of each line: .ewp in the workspace template; .d79, or else\n"
+           ".a79, .sim or .bin in the project template. Every line ends in CR LF.\n"
+           "\n"
+           "PROJECT-NAME is used exactly as given, spaces included, and may be empty; a\n"
+           "slash or backslash in it is a folder below the working folder. Put -- before\n"
+           "a name that starts with -.\n"
+           "\n"
+           "Options:\n"
+           "  -C, --directory=DIR  work in DIR instead of the working folder (\\ and / both\n"
+           "                         separate folders)\n"
+           "      --dry-run        make every check a run makes, then print the files it\n"
+           "                         would write (and whether each replaces one) and, as\n"
+           "                         FILE:LINE: TEXT, each template line that would get\n"
+           "                         the name; create, cut or write no file\n"
+           "      --no-clobber     replace no file: when PROJECT-NAME.eww or\n"
+           "                         PROJECT-NAME.ewp exists, stop before anything is\n"
+           "                         touched\n"
+           "      --help           display this help and exit\n"
+           "      --version        output version information and exit\n"
+           "\n"
+           "Exit status:\n"
+           " 0  if the files were generated (or, with --dry-run, would be),\n"
+           " 1  if a file operation failed or --no-clobber found an output,\n"
+           " 2  if the command line is wrong.\n"
+           "A --dry-run that would fail fails the same way, touching nothing.\n"
+           "\n"
+           "Report bugs to <varnholm@example.org>.\n";
+}
+
+std::string VersionText()
+{
+    return "varnholm-cli (Varnholm) " VARNHOLM_VERSION
+           "\n"
+           "Copyright (C) 2026 the Varnholm authors.\n"
+           "License MIT: <https://opensource.org/license/mit>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+}  // namespace varnholm::cli

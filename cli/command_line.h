@@ -1,0 +1,34 @@
+// The command line of varnholm-cli, read as GNU programs read theirs
+// (getopt_long's rules and words), alike on every system: options and the
+// name in any order, "--" ends the options, a long option may be shortened
+// to any prefix that names only it, and "-C DIR", "-CDIR", "--directory DIR"
+// and "--directory=DIR" are one.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace varnholm::cli {
+
+struct CommandLine {
+    enum class Action { kRun, kHelp, kVersion, kUsageError };
+    Action action = Action::kRun;
+    // For kUsageError: what is wrong, in the words GNU tools use, without
+    // the program's name.
+    std::string problem;
+    bool hasDirectory = false;
+    std::string directory;
+    bool dryRun = false;
+    bool noClobber = false;
+    std::string projectName;
+};
+
+// `args` without the program's own name.
+CommandLine ParseCommandLine(std::span<const std::string> args);
+
+// What --help and --version print, every line within 80 columns.
+std::string_view HelpText();
+std::string VersionText();
+
+}  // namespace varnholm::cli
