@@ -47,7 +47,8 @@ std::string AsRead(const std::string& relativePath)
 
 TEST(UserPagesTest, EveryMessageIsOnEveryPageAUserReads)
 {
-    for (const char* page : {"README.md", "cmake/windows/README.txt", "cli/varnholm-cli.h2m", "shell/qt/Varnholm.1.in"}) {
+    for (const char* page :
+         {"README.md", "cmake/windows/README.txt", "cli/varnholm-cli.h2m", "shell/qt/Varnholm.1.in"}) {
         const std::string text = AsRead(page);
         for (const std::string& message : EveryMessage()) {
             EXPECT_NE(text.find(message), std::string::npos) << page << " lacks: " << message;
