@@ -56,5 +56,21 @@ TEST(UserPagesTest, EveryMessageIsOnEveryPageAUserReads)
     }
 }
 
+// A new version is told where users look for it.
+TEST(UserPagesTest, TheVersionIsOnThePagesThatNameIt)
+{
+    const std::string version = VARNHOLM_VERSION;
+    const struct {
+        const char* page;
+        std::string text;
+    } cases[] = {
+        {"README.md", "Version " + version},
+        {"README.md", "varnholm_" + version + "_amd64.deb"},
+        {"CHANGELOG.md", "## " + version + " ("},
+        {"docs/windows.md", "varnholm-" + version + "-win64.zip"},
+    };
+    for (const auto& c : cases) EXPECT_NE(AsRead(c.page).find(c.text), std::string::npos) << c.page << ": " << c.text;
+}
+
 }  // namespace
 }  // namespace varnholm
