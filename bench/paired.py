@@ -2,14 +2,21 @@
 """Times builds of varnholm-cli against dd bs=128 in interleaved rounds.
 
 usage: paired.py ROUNDS DIR NAME=CLI [NAME=CLI...] [--dd-over FILE]
+                 [--template NAME] [--instructions]
 DIR holds ProgA.eww and ProgA.ewp. Each round runs every CLI (deriving
-DIR/Motor.*) and then dd copying DIR/ProgA.ewp, so that a slow spell of a
-shared machine falls on all of them alike. Prints the median wall, user and
-system time of each, and the median of each round's wall time over dd's.
-With --dd-over, each round also copies FILE with dd bs=128: given the
-expected output, that is the floor where the output is larger than the input.
-The first round warms the page cache and is not counted.
+DIR/Motor.*) and then dd copying DIR/ProgA.ewp (or the template NAME, where
+the big one is the workspace), so that a slow spell of a shared machine falls
+on all of them alike. Prints the median wall, user and system time of each,
+and the median of each round's wall time over dd's. With --dd-over, each
+round also copies FILE with dd bs=128: given the expected output, that is the
+floor where the output is larger than the input. The first round warms the
+page cache and is not counted. With --instructions, each CLI also runs once
+under callgrind, and its instructions per byte of the template are printed:
+a figure that does not drift with the machine's load.
 """
+import os
+import re
+import tempfile
 import resource
 import statistics
 import subprocess
@@ -33,13 +40,22 @@ def main():
         at = arguments.index("--dd-over")
         over = arguments[at + 1]
         del arguments[at:at + 2]
+    template = "ProgA.ewp"
+    if "--template" in arguments:
+        at = arguments.index("--template")
+        template = arguments[at + 1]
+        del arguments[at:at + 2]
+    instructions = "--instructions" in arguments
+    if instructions:
+        arguments.remove("--instructions")
     commands = {}
     for argument in arguments:
         name, cli = argument.split("=", 1)
         commands[name] = [cli, "-C", directory, "Motor"]
     if over:
         commands["dd_output"] = ["dd", "if=%s" % over, "of=%s/dd_output.out" % directory, "bs=128", "status=none"]
-    commands["dd_bs128"] = ["dd", "if=%s/ProgA.ewp" % directory, "of=%s/dd.out" % directory, "bs=128", "status=none"]
+    commands["dd_bs128"] = ["dd", "if=%s/%s" % (directory, template), "of=%s/dd.out" % directory, "bs=128",
+                            "status=none"]
     times = {name: [] for name in commands}
     for round_number in range(rounds + 1):
         for name, command in commands.items():
@@ -54,6 +70,20 @@ def main():
             line += "  wall/dd %.3f (quartiles %.3f to %.3f)" % (
                 statistics.median(ratios), *statistics.quantiles(ratios, n=4)[::2])
         print(line)
+    if instructions:
+        size = os.path.getsize(os.path.join(directory, template))
+        for name in arguments:
+            name = name.split("=", 1)[0]
+            print("%-10s instructions per byte %.3f" % (name, instructions_of(commands[name]) / size))
+
+
+def instructions_of(command):
+    with tempfile.TemporaryDirectory() as scratch:
+        log = os.path.join(scratch, "log")
+        subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + os.path.join(scratch, "out"),
+                        "--log-file=" + log] + command, check=True, stdout=subprocess.DEVNULL)
+        with open(log) as text:
+            return int(re.search(r"Collected : (\d+)", text.read()).group(1))
 
 
 if __name__ == "__main__":
