@@ -31,7 +31,14 @@ std::vector<const LongOption*> Matching(std::string_view given)
     return found;
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// In quotes, as getopt names what it finds wrong: `prefix` then `text`.
+std::string Quoted(std::string_view prefix, std::string_view text)
+{
+    std::string quoted;
+    quoted.reserve(prefix.size() + text.size() + 2);
+    quoted.append(1, '\'').append(prefix).append(text).append(1, '\'');
+    return quoted;
+}
 
 class Parser {
 public:
@@ -56,7 +63,7 @@ public:
         }
         if (line_.action != CommandLine::Action::kRun) return line_;
         if (operands.empty()) return Wrong("missing project name");
-        if (operands.size() > 1) return Wrong("extra operand " + Quoted(operands[1]));
+        if (operands.size() > 1) return Wrong(std::string("extra operand ").append(Quoted("", operands[1])));
         if (line_.hasDirectory && line_.directory.empty()) return Wrong("the folder given with -C is empty");
         line_.projectName = operands[0];
         return line_;
@@ -69,22 +76,23 @@ private:
         const std::string_view name = body.substr(0, equals);
         const std::vector<const LongOption*> found = Matching(name);
         if (found.empty()) {
-            Wrong("unrecognized option " + Quoted("--" + std::string(body)));
+            Wrong(std::string("unrecognized option ").append(Quoted("--", body)));
             return;
         }
         if (found.size() > 1) {
-            std::string problem = "option " + Quoted("--" + std::string(name)) + " is ambiguous; possibilities:";
-            for (const LongOption* option : found) problem += " " + Quoted("--" + std::string(option->name));
+            std::string problem =
+                std::string("option ").append(Quoted("--", name)).append(" is ambiguous; possibilities:");
+            for (const LongOption* option : found) problem.append(" ").append(Quoted("--", option->name));
             Wrong(problem);
             return;
         }
         const LongOption& option = *found.front();
-        const std::string spelled = "--" + std::string(option.name);
+        const std::string spelled = Quoted("--", option.name);
         if (!option.takesValue) {
             if (equals != std::string_view::npos) {
                 // A value might turn the flag off, and a real run be done
                 // where a preview was meant.
-                Wrong("option " + Quoted(spelled) + " doesn't allow an argument");
+                Wrong(std::string("option ").append(spelled).append(" doesn't allow an argument"));
                 return;
             }
             Flag(option.name);
@@ -95,7 +103,7 @@ private:
         } else if (at_ + 1 < args_.size()) {
             Directory(args_[++at_]);
         } else {
-            Wrong("option " + Quoted(spelled) + " requires an argument");
+            Wrong(std::string("option ").append(spelled).append(" requires an argument"));
         }
     }
 
@@ -103,7 +111,7 @@ private:
     {
         // -C is the only short option; its value is the rest of the word or the next one.
         if (letters[0] != 'C') {
-            Wrong("invalid option -- " + Quoted(letters.substr(0, 1)));
+            Wrong(std::string("invalid option -- ").append(Quoted("", letters.substr(0, 1))));
         } else if (letters.size() > 1) {
             Directory(letters.substr(1));
         } else if (at_ + 1 < args_.size()) {

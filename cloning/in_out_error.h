@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <exception>
 #include <string>
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace varnholm {
 

@@ -115,16 +115,7 @@ public:
         // bytes the caller has; if so, it is the one found.
         void LookAt(const char* at, std::size_t position, Found& found) const
         {
-            std::int32_t word;
-            std::memcpy(&word, at, sizeof word);
-            if (word == firstWord) {
-                found = {0, position};
-                return;
-            }
-            const __m128i same = _mm_cmpeq_epi32(_mm_set1_epi32(word), words);
-            const auto lanes =
-                static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(same))) & ((1U << found.index) - 1);
-            if (lanes != 0) found = {static_cast<std::size_t>(std::countr_zero(lanes)), position};
+            LookAtWord(at, position, firstWord, words, found);
         }
 
         // A bit for each of the 64 bytes at `at` that is a CR, or the
@@ -160,6 +151,24 @@ public:
     bool MayStartAt(std::string_view rest, std::size_t before) const;
 
 private:
+#if defined(__SSE2__)
+    // Whether the four bytes at `at` are one of the four-byte markers before
+    // found.index, whose words are `words`; if so, it is the one found. The
+    // first marker of the list, the most common, decides alone.
+    static void LookAtWord(const char* at, std::size_t position, std::int32_t firstWord, __m128i words, Found& found)
+    {
+        std::int32_t word;
+        std::memcpy(&word, at, sizeof word);
+        if (word == firstWord) {
+            found = {0, position};
+            return;
+        }
+        const __m128i same = _mm_cmpeq_epi32(_mm_set1_epi32(word), words);
+        const auto lanes =
+            static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(same))) & ((1U << found.index) - 1);
+        if (lanes != 0) found = {static_cast<std::size_t>(std::countr_zero(lanes)), position};
+    }
+#endif
     // The bits for the first `count` bytes of a block.
     static std::uint32_t Below(std::size_t count)
     {
@@ -224,18 +233,7 @@ private:
             const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(hits));
 #if defined(__SSE2__)
             if (fourOfFour_) {
-                if (end - (begin + at) < 4) continue;
-                std::int32_t word;
-                std::memcpy(&word, begin + at, sizeof word);
-                // The first marker of the list, the most common, decides alone.
-                if (word == firstWord_) {
-                    found = {0, at};
-                    return;
-                }
-                const __m128i same = _mm_cmpeq_epi32(_mm_set1_epi32(word), markerWords_);
-                const auto lanes =
-                    static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(same))) & ((1U << found.index) - 1);
-                if (lanes != 0) found = {static_cast<std::size_t>(std::countr_zero(lanes)), at};
+                if (end - (begin + at) >= 4) LookAtWord(begin + at, at, firstWord_, markerWords_, found);
                 continue;
             }
 #endif
