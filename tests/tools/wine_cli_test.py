@@ -13,6 +13,7 @@ usage: wine_cli_test.py VARNHOLM-CLI.EXE -- EMULATOR...
 import ctypes
 import os
 import pwd
+import re
 import shutil
 import socket
 import stat
@@ -42,6 +43,12 @@ def snapshot(folder):
             with open(path, "rb") as f:
                 entries[name] = f.read()
     return entries
+
+
+def remove_outputs(folder):
+    for output in ("Motor.eww", "Motor.ewp"):
+        if os.path.exists(os.path.join(folder, output)):
+            os.remove(os.path.join(folder, output))
 
 
 def run(command, folder):
@@ -268,6 +275,29 @@ class Tester:
         for name in ("Motor.eww", "Motor.ewp"):
             os.remove(os.path.join(folder, name))
 
+    def folder_rights(self, folder):
+        """A run asks the folder it makes its outputs in for no right it does
+        not use: it learns whether this user may add a file by making it,
+        while a folder that gives that right but not a look at its
+        permissions would refuse a run that asked for them. Only the
+        preview, which makes no file, asks to read the folder's permissions
+        (READ_CONTROL). Wine can set up no such folder, but tells which rights
+        each open asks for on its file channel."""
+        read_control = 0x00020000
+        traced = ["WINEDEBUG=+file" if part.startswith("WINEDEBUG=") else part for part in self.emulator]
+        # As Wine's trace writes the folder's name: each backslash doubled.
+        name = "\\\\??\\\\Z:" + folder.replace("/", "\\\\")
+        opens = re.compile(r'trace:file:NtCreateFile handle=\S+ access=([0-9a-f]{8}) name=L"%s(?:\\\\)?"' % re.escape(name))
+        for what, args, asks in (("a run", ["Motor"], False), ("a preview", ["--dry-run", "Motor"], True)):
+            remove_outputs(folder)
+            code, _, err = run(traced + [self.cli] + args, folder)
+            rights = [int(found.group(1), 16) for found in opens.finditer(err)]
+            self.check(code == 0 and rights, "%s opens its folder (exit %d, %d opens traced)" % (what, code, len(rights)))
+            self.check(any(right & read_control for right in rights) == asks,
+                       "%s %s the folder's permissions: %s" % (what, "asks for" if asks else "does not ask for",
+                                                             " ".join("%08x" % right for right in rights)))
+        remove_outputs(folder)
+
     def as_ordinary_user(self, folder, work):
         """A folder this user may read but not write, a read-only output, and
         what --no-clobber and a write-only output meet as this user."""
@@ -343,6 +373,7 @@ def main():
         tester.odd_folders(folder)
         tester.made_file_stays(folder)
         tester.no_write_seen(folder)
+        tester.folder_rights(folder)
         if other_users_here():
             tester.as_ordinary_user(folder, work)
         else:
