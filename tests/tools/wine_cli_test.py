@@ -275,7 +275,7 @@ class Tester:
         for name in ("Motor.eww", "Motor.ewp"):
             os.remove(os.path.join(folder, name))
 
-    def folder_rights(self, folder):
+    def folder_rights(self, folder, command=None):
         """A run asks the folder it makes its outputs in for no right it does
         not use: it learns whether this user may add a file by making it,
         while a folder that gives that right but not a look at its
@@ -284,7 +284,7 @@ class Tester:
         (READ_CONTROL). Wine can set up no such folder, but tells which rights
         each open asks for on its file channel."""
         read_control = 0x00020000
-        traced = ["WINEDEBUG=+file" if part.startswith("WINEDEBUG=") else part for part in self.emulator]
+        traced = ["WINEDEBUG=+file" if part.startswith("WINEDEBUG=") else part for part in command or self.emulator]
         # As Wine's trace writes the folder's name: each backslash doubled.
         name = "\\\\??\\\\Z:" + folder.replace("/", "\\\\")
         opens = re.compile(r'trace:file:NtCreateFile handle=\S+ access=([0-9a-f]{8}) name=L"%s(?:\\\\)?"' % re.escape(name))
@@ -327,6 +327,7 @@ class Tester:
                 os.chown(path, nobody.pw_uid, nobody.pw_gid)
 
         own(folder)  # a folder of this user's own, who may make files in it
+        self.folder_rights(folder, command)
 
         self.no_clobber(folder, command, own)
         self.write_only(folder, command, own)
