@@ -443,13 +443,43 @@ std::int32_t OpenForReading(const std::string& name, FileHandle& file)
     return OpenHeld(NativeName(name), O_RDONLY, Role::kTemplate, Hold::kRead, file);
 }
 
+namespace {
+
+// A read or write interrupted, or failed: out of the way of the call made
+// once a load, which thus needs no registers of its own saved.
+[[gnu::noinline, gnu::cold]] std::int32_t ReadAgainOrFail(FileHandle file, char* buffer, std::size_t capacity,
+                                                          std::size_t& got)
+{
+    ssize_t n = -1;
+    while (n < 0 && errno == EINTR) n = ::read(static_cast<int>(file), buffer, capacity);
+    if (n < 0) return Fail({});
+    got = static_cast<std::size_t>(n);
+    return 0;
+}
+
+[[gnu::noinline]] std::int32_t WriteRest(FileHandle file, const char* data, std::size_t size, ssize_t written)
+{
+    for (ssize_t n = written;; n = ::write(static_cast<int>(file), data, size)) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Fail({});
+        }
+        // A write that takes nothing would be tried again forever; a device
+        // that does so has no room, as Windows says of it too.
+        if (n == 0) return win_error::kDiskFull;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        if (size == 0) return 0;
+    }
+}
+
+}  // namespace
+
 std::int32_t Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t& got)
 {
-    ssize_t n;
-    do {
-        n = ::read(static_cast<int>(file), buffer, capacity);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) return Fail({});
+    const ssize_t n = ::read(static_cast<int>(file), buffer, capacity);
+    if (n < 0) [[unlikely]]
+        return ReadAgainOrFail(file, buffer, capacity, got);
     got = static_cast<std::size_t>(n);
     return 0;
 }
@@ -467,19 +497,12 @@ std::int32_t ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::si
 
 std::int32_t Write(FileHandle file, const char* data, std::size_t size)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(static_cast<int>(file), data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Fail({});
-        }
-        // A write that takes nothing would be tried again forever; a device
-        // that does so has no room, as Windows says of it too.
-        if (n == 0) return win_error::kDiskFull;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return 0;
+    if (size == 0) return 0;
+    // Almost always the whole of it, at once.
+    const ssize_t n = ::write(static_cast<int>(file), data, size);
+    if (n == static_cast<ssize_t>(size)) [[likely]]
+        return 0;
+    return WriteRest(file, data, size, n);
 }
 
 std::int32_t Close(FileHandle file)
