@@ -17,6 +17,14 @@
 
 namespace varnholm {
 
+#if defined(__SSE2__)
+namespace hooks {
+// In the tests' build of the library only: false has every scan of a window
+// use SSE2 alone, as on a processor without AVX2.
+extern bool avx2Allowed;
+}  // namespace hooks
+#endif
+
 // A phase's markers, with what finding them needs worked out once rather
 // than once a line.
 class MarkerSearch {
@@ -110,6 +118,10 @@ public:
         std::size_t offset;
         std::int32_t firstWord;
         __m128i words;
+        // Where the processor has AVX2, the 64 bytes of a block are looked
+        // at in two steps of 32 rather than four of 16, by a function of its
+        // own that alone is built for it.
+        bool avx2;
 
         // Whether a marker before found.index starts at `at`, whose four
         // bytes the caller has; if so, it is the one found.
@@ -123,13 +135,14 @@ public:
         // is: the only places a marker can start. Reads a few bytes behind.
         std::uint64_t Hits(const char* at) const
         {
+            if (avx2) return HitsWithAvx2(at, *this);
             std::uint64_t hits = 0;
             for (std::size_t part = 0; part < kWide / kNarrow; ++part) {
                 hits |= std::uint64_t{NarrowHits(at + kNarrow * part)} << (kNarrow * part);
             }
             return hits;
         }
-        // The same for the 16 bytes at `at`.
+        // Those of the 16 bytes at `at`.
         std::uint32_t NarrowHits(const char* at) const
         {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -139,10 +152,14 @@ public:
             return static_cast<std::uint32_t>(
                 _mm_movemask_epi8(_mm_or_si128(candidates, _mm_cmpeq_epi8(bytes, lineEnd))));
         }
+        [[gnu::target("avx2")]] static std::uint64_t HitsWithAvx2(const char* at, const BlockScan& scan);
     };
+    // Whether this processor (and its system) can run AVX2; asked once.
+    static bool HasAvx2();
     BlockScan Scan() const
     {
-        return {_mm_set1_epi8('\r'), firstBytes_, {telling_[0], telling_[1]}, tellingOffset_, firstWord_, markerWords_};
+        return {_mm_set1_epi8('\r'), firstBytes_, {telling_[0], telling_[1]}, tellingOffset_, firstWord_,
+                markerWords_,        HasAvx2()};
     }
 #endif
 

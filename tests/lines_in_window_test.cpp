@@ -14,6 +14,7 @@
 
 #include "fuzz/reference_lines.h"
 #include "line_files.h"
+#include "marker_search.h"
 #include "project_generation.h"
 #include "project_preview.h"
 #include "project_rules.h"
@@ -69,9 +70,27 @@ private:
     bool mine_ = false;
 };
 
-class LinesInWindowTest : public test::InScratchDirectory {};
+// Each test runs once as the processor lets the scan run, and once with
+// SSE2 alone, as on a processor without AVX2.
+class LinesInWindowTest : public test::InScratchDirectory, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+#if defined(__SSE2__)
+        hooks::avx2Allowed = GetParam();
+#endif
+    }
+    void TearDown() override
+    {
+#if defined(__SSE2__)
+        hooks::avx2Allowed = true;
+#endif
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Scans, LinesInWindowTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Best" : "Sse2Alone"; });
 
-TEST_F(LinesInWindowTest, EveryPlaceOfALineAroundTheLoadsGivesThePlainResult)
+TEST_P(LinesInWindowTest, EveryPlaceOfALineAroundTheLoadsGivesThePlainResult)
 {
     // Lines before the probe, of dots and of places that start like a
     // marker and are none, so that the probe's bytes fall on every place of
@@ -114,7 +133,7 @@ TEST_F(LinesInWindowTest, EveryPlaceOfALineAroundTheLoadsGivesThePlainResult)
 // Lines of every length from nothing to past a load, one after another,
 // each with its marker at its end: line ends, LFs and markers fall on every
 // place of a load in turn.
-TEST_F(LinesInWindowTest, LinesOfEveryLengthOneAfterAnother)
+TEST_P(LinesInWindowTest, LinesOfEveryLengthOneAfterAnother)
 {
     for (const std::string_view lineEnd : {"\r\n", "\r"}) {
         std::string bytes;
