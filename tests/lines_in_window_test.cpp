@@ -90,12 +90,22 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Scans, LinesInWindowTest, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Best" : "Sse2Alone"; });
 
+// Both templates made of `bytes`, previewed and generated: the lines told,
+// and the files written, must be what the plain model gives.
+void CheckAgainstThePlainModel(const std::string& bytes)
+{
+    test::WriteBytes("ProgA.ewp", bytes);
+    test::WriteBytes("ProgA.eww", bytes);
+    Told told("ProgA.ewp");
+    PreviewProjectFiles(kName, Existing::kReplace, told);
+    EXPECT_EQ(told.lines, ExpectedInsertions(bytes, kProjectMarkers));
+    GenerateProjectFiles(kName);
+    EXPECT_EQ(test::ReadBytes("Motor.ewp"), Expected(bytes, kProjectMarkers));
+    EXPECT_EQ(test::ReadBytes("Motor.eww"), Expected(bytes, kWorkspaceMarkers));
+}
+
 TEST_P(LinesInWindowTest, EveryPlaceOfALineAroundTheLoadsGivesThePlainResult)
 {
-    // Lines before the probe, of dots and of places that start like a
-    // marker and are none, so that the probe's bytes fall on every place of
-    // the first loads, their edges included.
-    const std::string filler = "a.b.\r\n.s7x.d8\r\nv1.2.3 .a7\r\n";
     const std::string probes[] = {
         "x.d79 top marker\r\n",
         "x.sim low first, then top .d79\r\n",
@@ -107,26 +117,24 @@ TEST_P(LinesInWindowTest, EveryPlaceOfALineAroundTheLoadsGivesThePlainResult)
         "a marker cut by the line end .d7\r\n9\r\n",
         "..d79..sim\r\n\r\n\r\n",
         "no marker, CR last\r",
-        "Ctrl-Z ends it .sim\x1A.d79\r\n",
     };
     for (const std::string& probe : probes) {
-        for (std::size_t shift = 0; shift <= 2 * kLineBufferSize + 8; ++shift) {
-            std::string before;
-            while (before.size() < shift) before += filler;
-            // Whole filler lines, then single bytes of a line to make up the shift.
-            before.resize(shift - shift % filler.size());
-            before += std::string(shift % filler.size(), 'q') + "\r\n";
-            const std::string bytes = before + probe + filler + "last .a79 line";
-            SCOPED_TRACE(testing::Message() << "shift " << shift << ", probe " << testing::PrintToString(probe));
-            test::WriteBytes("ProgA.ewp", bytes);
-            test::WriteBytes("ProgA.eww", bytes);
-            Told told("ProgA.ewp");
-            PreviewProjectFiles(kName, Existing::kReplace, told);
-            EXPECT_EQ(told.lines, ExpectedInsertions(bytes, kProjectMarkers));
-            GenerateProjectFiles(kName);
-            ASSERT_EQ(test::ReadBytes("Motor.ewp"), Expected(bytes, kProjectMarkers));
-            ASSERT_EQ(test::ReadBytes("Motor.eww"), Expected(bytes, kWorkspaceMarkers));
-        }
+        // The probe again and again, each time one byte further on in its
+        // load, behind a line of dots and of places that start like a marker
+        // and are none: its bytes fall on every place of a load, twice, and
+        // the window moves under them many times.
+        const std::size_t unit = kLineBufferSize + 1;
+        const std::string filler = "a.b.s7x.d8 v1.2.3 .a7" + std::string(unit - probe.size() - 23, 'q') + "\r\n";
+        std::string bytes;
+        for (std::size_t i = 0; i < 2 * kLineBufferSize + 8; ++i) bytes += filler + probe;
+        bytes += "last .a79 line";
+        SCOPED_TRACE(testing::Message() << "probe " << testing::PrintToString(probe));
+        CheckAgainstThePlainModel(bytes);
+    }
+    // A Ctrl-Z ends the template, so this probe comes once a template.
+    for (std::size_t shift = 0; shift <= kLineBufferSize + 8; ++shift) {
+        SCOPED_TRACE(testing::Message() << "Ctrl-Z at " << shift);
+        CheckAgainstThePlainModel(std::string(shift, 'q') + "\r\nCtrl-Z ends it .sim\x1A.d79\r\n");
     }
 }
 
