@@ -54,11 +54,6 @@ void LineReader::Open(const std::string& name)
     Check(os::OpenForReading(name, *file_.Receive()), name_);
 }
 
-bool LineReader::HasRoomToKeep(std::size_t keepFrom) const
-{
-    return fill_ - keepFrom + kLineBufferSize <= kLineWindowSize;
-}
-
 std::size_t LineReader::Load(std::size_t keepFrom)
 {
     // Only moved when nothing is left to keep or the window is full, so a
@@ -79,15 +74,6 @@ std::size_t LineReader::Load(std::size_t keepFrom)
     end_ = ctrlZ ? static_cast<std::size_t>(ctrlZ - window_) : fill_;
     physicalEnd_ = got == 0;
     return moved;
-}
-
-bool LineReader::ReadOnBehind()
-{
-    // At a Ctrl-Z or the file's end, and in a full window, the line is
-    // ReadPieceCrossingLoads's to end or to hand on in pieces.
-    if (end_ < fill_ || physicalEnd_ || !HasRoomToKeep(position_)) return false;
-    Load(position_);
-    return true;
 }
 
 bool LineReader::AtEndOfLoads()

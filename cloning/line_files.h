@@ -90,7 +90,14 @@ public:
     // them: reads the next load behind them, if the window has room to keep
     // them and the file goes on. False when not, and ReadLinePiece then
     // decides what the line is.
-    bool ReadOnBehind();
+    bool ReadOnBehind()
+    {
+        // At a Ctrl-Z or the file's end, and in a full window, the line is
+        // ReadPieceCrossingLoads's to end or to hand on in pieces.
+        if (end_ < fill_ || physicalEnd_ || !HasRoomToKeep(position_)) return false;
+        Load(position_);
+        return true;
+    }
 
     // Where in the file a byte of the last piece lies.
     std::uint64_t OffsetOf(const char* byte) const { return windowAt_ + static_cast<std::size_t>(byte - window_); }
@@ -133,7 +140,7 @@ private:
     // load, the bytes from keepFrom on move to its front, and every index
     // into the window moves with them. Returns how far they moved.
     std::size_t Load(std::size_t keepFrom);
-    bool HasRoomToKeep(std::size_t keepFrom) const;
+    bool HasRoomToKeep(std::size_t keepFrom) const { return fill_ - keepFrom + kLineBufferSize <= kLineWindowSize; }
     bool AtEndOfLoads();
     // The rest of a line whose first piece is `first`, gathered in storage.
     std::string_view GatherLongLine(std::string& storage, std::string_view first);
