@@ -11,6 +11,7 @@ struct LongOption {
     bool takesValue;
 };
 
+// No short forms but -C: -n means opposite things to cp and to rsync.
 constexpr std::array<LongOption, 5> kLongOptions = {{
     {"directory", true},
     {"dry-run", false},

@@ -59,45 +59,39 @@ int Main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const varnholm::cli::CommandLine line = varnholm::cli::ParseCommandLine(args);
-    switch (line.action) {
-    case varnholm::cli::CommandLine::Action::kHelp:
-    case varnholm::cli::CommandLine::Action::kVersion:
+    using Action = varnholm::cli::CommandLine::Action;
+    if (line.action == Action::kHelp || line.action == Action::kVersion) {
         // They succeed once they are written.
         errno = 0;
-        if (line.action == varnholm::cli::CommandLine::Action::kHelp) {
+        if (line.action == Action::kHelp) {
             std::cout << varnholm::cli::HelpText();
         } else {
             std::cout << varnholm::cli::VersionText();
         }
         return StandardOutputWritten() ? 0 : WriteError();
-    case varnholm::cli::CommandLine::Action::kUsageError:
+    }
+    if (line.action == Action::kUsageError) {
         PrintError(line.problem);
         std::cerr << "Try 'varnholm-cli --help' for more information.\n";
         return kExitUsage;
-    case varnholm::cli::CommandLine::Action::kRun:
-        break;
     }
-    const std::string& directory = line.directory;
-    const std::string& projectName = line.projectName;
-    const bool dryRun = line.dryRun;
-    const bool noClobber = line.noClobber;
 
-    if (!directory.empty()) {
+    if (line.hasDirectory) {
         // In the words of every other failure, on every system.
-        if (const std::int32_t code = varnholm::os::ChangeDirectory(directory)) {
-            PrintError(directory, varnholm::InOutErrorMessage(code));
+        if (const std::int32_t code = varnholm::os::ChangeDirectory(line.directory)) {
+            PrintError(line.directory, varnholm::InOutErrorMessage(code));
             return kExitFailure;
         }
     }
 
     errno = 0;
     try {
-        const varnholm::Existing existing = noClobber ? varnholm::Existing::kKeep : varnholm::Existing::kReplace;
-        if (dryRun) {
+        const varnholm::Existing existing = line.noClobber ? varnholm::Existing::kKeep : varnholm::Existing::kReplace;
+        if (line.dryRun) {
             varnholm::cli::PreviewPrinter printer(std::cout);
-            varnholm::PreviewProjectFiles(projectName, existing, printer);
+            varnholm::PreviewProjectFiles(line.projectName, existing, printer);
         } else {
-            std::cout << varnholm::GenerateProjectFiles(projectName, existing) << '\n';
+            std::cout << varnholm::GenerateProjectFiles(line.projectName, existing) << '\n';
         }
     } catch (const varnholm::EInOutError& e) {
         PrintError(e.FileName(), e.Message());

@@ -248,6 +248,8 @@ public:
             std::memcpy(out, lines.data(), kLinesReadAhead);
             std::memcpy(out + lines.size(), name.data(), kNameReadAhead);
         } else if (size <= sizeof buffer_ - fill_) {
+            // Inline, not two calls of WriteLines: lines longer than the
+            // read-ahead come often enough for a call to show.
             CopyPiece(CopyPiece(buffer_ + fill_, lines), name);
         } else {
             WritePart(lines);
@@ -316,5 +318,8 @@ private:
     std::size_t written_ = 0;  // bytes of buffer_ written out; fewer than a load wait behind them
     std::size_t fill_ = 0;     // bytes of buffer_ that hold line data
 };
+
+// The window's bytes that a writer may copy past the lines it is given.
+static_assert(kWindowScanSlack >= LineWriter::kLinesReadAhead);
 
 }  // namespace varnholm
