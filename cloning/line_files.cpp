@@ -2,14 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace varnholm {
 namespace {
 
-constexpr char kCtrlZ = 26;
 // A line's storage after reading stays within this factor of its length,
 // plus a constant, so a long line once read is not kept for the short lines
 // after it.
@@ -27,24 +23,6 @@ void Check(std::int32_t errorCode, const std::string& name)
         Throw(errorCode, name);
 }
 
-// The first Ctrl-Z of a load, or null. A load is mostly a whole one, which
-// holds none: that is told with a few compares, not a call.
-const char* FindCtrlZ(const char* load, std::size_t size)
-{
-#if defined(__SSE2__)
-    if (size == kLineBufferSize) {
-        const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
-        __m128i any = _mm_setzero_si128();
-        for (std::size_t at = 0; at < kLineBufferSize; at += 16) {
-            any =
-                _mm_or_si128(any, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(load + at)), ctrlZ));
-        }
-        if (_mm_movemask_epi8(any) == 0) return nullptr;
-    }
-#endif
-    return static_cast<const char*>(std::memchr(load, kCtrlZ, size));
-}
-
 }  // namespace
 
 void LineReader::Open(const std::string& name)
@@ -54,27 +32,16 @@ void LineReader::Open(const std::string& name)
     Check(os::OpenForReading(name, *file_.Receive()), name_);
 }
 
-std::size_t LineReader::Load(std::size_t keepFrom)
+std::size_t LineReader::MoveToFront(std::size_t keepFrom)
 {
-    // Only moved when nothing is left to keep or the window is full, so a
-    // line is moved at most once a window.
-    std::size_t moved = 0;
-    if (keepFrom == fill_ || fill_ + kLineBufferSize > kLineWindowSize) {
-        moved = keepFrom;
-        if (keepFrom != fill_) std::memmove(window_, window_ + keepFrom, fill_ - keepFrom);
-        fill_ -= moved;
-        position_ -= moved;
-        windowAt_ += moved;
-    }
-    std::size_t got = 0;
-    Check(os::Read(file_.Get(), window_ + fill_, kLineBufferSize, got), name_);
-    // Looked for once a load, not once a line.
-    const char* const ctrlZ = FindCtrlZ(window_ + fill_, got);
-    fill_ += got;
-    end_ = ctrlZ ? static_cast<std::size_t>(ctrlZ - window_) : fill_;
-    physicalEnd_ = got == 0;
-    return moved;
+    if (keepFrom != fill_) std::memmove(window_, window_ + keepFrom, fill_ - keepFrom);
+    fill_ -= keepFrom;
+    position_ -= keepFrom;
+    windowAt_ += keepFrom;
+    return keepFrom;
 }
+
+void LineReader::Fail(std::int32_t code) const { Throw(code, name_); }
 
 bool LineReader::AtEndOfLoads()
 {
@@ -241,20 +208,14 @@ void LineWriter::Append(const char* data, std::size_t size)
         fill_ += chunk;
         data += chunk;
         size -= chunk;
-        WriteWholeLoads();
+        if (fill_ - written_ >= kLineBufferSize) WriteWholeLoads();
     }
 }
 
-void LineWriter::WriteWholeLoads()
+void LineWriter::FailWrite(std::int32_t code)
 {
-    while (fill_ - written_ >= kLineBufferSize) {
-        const std::int32_t code = os::Write(file_.Get(), buffer_ + written_, kLineBufferSize);
-        if (code != 0) [[unlikely]] {
-            written_ = fill_ = 0;
-            Throw(code, name_);
-        }
-        written_ += kLineBufferSize;
-    }
+    written_ = fill_ = 0;
+    Throw(code, name_);
 }
 
 void LineWriter::MakeRoom()

@@ -15,6 +15,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 #include <string_view>
 
@@ -28,11 +31,13 @@ inline constexpr std::size_t kLineBufferSize = 128;
 // a longer one in pieces of about this size.
 inline constexpr std::size_t kLineWindowSize = 32 * kLineBufferSize;
 // Room behind the window that a scan may read a block of 64 bytes into,
-// and a few bytes more, and a copy as many, without running off its end:
-// what lies there is never taken for file data.
-inline constexpr std::size_t kWindowScanSlack = 80;
+// and a few bytes more, and a copy of lines a load's worth, without running
+// off its end: what lies there is never taken for file data.
+inline constexpr std::size_t kWindowScanSlack = 144;
 inline constexpr char kCarriageReturn = '\r';
 inline constexpr char kLineFeed = '\n';
+// The logical end of a file: nothing from it on is read.
+inline constexpr char kCtrlZ = 26;
 inline constexpr std::string_view kLineBreak = "\r\n";
 
 class LineReader {
@@ -138,8 +143,44 @@ private:
     // Reads the next load behind the bytes the window holds. Bytes before
     // keepFrom are no longer needed: when the window has no room left for a
     // load, the bytes from keepFrom on move to its front, and every index
-    // into the window moves with them. Returns how far they moved.
-    std::size_t Load(std::size_t keepFrom);
+    // into the window moves with them. Returns how far they moved. Inline:
+    // the copy of whole lines reads a load at a time through it.
+    std::size_t Load(std::size_t keepFrom)
+    {
+        // Only moved when nothing is left to keep or the window is full, so a
+        // line is moved at most once a window.
+        std::size_t moved = 0;
+        if (keepFrom == fill_ || fill_ + kLineBufferSize > kLineWindowSize) moved = MoveToFront(keepFrom);
+        std::size_t got = 0;
+        const std::int32_t code = os::Read(file_.Get(), window_ + fill_, kLineBufferSize, got);
+        if (code != 0) [[unlikely]]
+            Fail(code);
+        // Looked for once a load, not once a line.
+        const char* const ctrlZ = FindCtrlZ(window_ + fill_, got);
+        fill_ += got;
+        end_ = ctrlZ ? static_cast<std::size_t>(ctrlZ - window_) : fill_;
+        physicalEnd_ = got == 0;
+        return moved;
+    }
+    std::size_t MoveToFront(std::size_t keepFrom);
+    [[noreturn, gnu::cold]] void Fail(std::int32_t code) const;
+    // The first Ctrl-Z of a load, or null. A load is mostly a whole one, which
+    // holds none: that is told with a few compares, not a call.
+    static const char* FindCtrlZ(const char* load, std::size_t size)
+    {
+#if defined(__SSE2__)
+        if (size == kLineBufferSize) {
+            const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
+            __m128i any = _mm_setzero_si128();
+            for (std::size_t at = 0; at < kLineBufferSize; at += 16) {
+                any = _mm_or_si128(any,
+                                   _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(load + at)), ctrlZ));
+            }
+            if (_mm_movemask_epi8(any) == 0) return nullptr;
+        }
+#endif
+        return static_cast<const char*>(std::memchr(load, kCtrlZ, size));
+    }
     bool HasRoomToKeep(std::size_t keepFrom) const { return fill_ - keepFrom + kLineBufferSize <= kLineWindowSize; }
     bool AtEndOfLoads();
     // The rest of a line whose first piece is `first`, gathered in storage.
@@ -222,41 +263,47 @@ public:
         if (fill_ - written_ >= kLineBufferSize) WriteWholeLoads();
     }
 
-    // Appends bytes that are whole lines already, each ending in CR LF, as
-    // they stand.
-    void WriteLines(std::string_view lines)
+    // For a copy that puts many lines into the buffer itself, with no call
+    // once a line: the free room behind what waits, of kRoomWanted bytes at
+    // least. Filled(to) then takes the bytes up to `to` and writes every
+    // load that waits, as WriteLine would have. Nothing else may write to
+    // this writer in between.
+    static constexpr std::size_t kRoomWanted = kLineWindowSize / 2;
+    struct Room {
+        char* begin;
+        char* end;
+    };
+    Room FreeRoom()
     {
-        if (lines.size() > sizeof buffer_ - fill_) return WritePart(lines);
-        CopyPiece(buffer_ + fill_, lines);
-        fill_ += lines.size();
+        if (fill_ + kRoomWanted > sizeof buffer_) MakeRoom();
+        return {buffer_ + fill_, buffer_ + sizeof buffer_};
+    }
+    void Filled(char* to)
+    {
+        fill_ = static_cast<std::size_t>(to - buffer_);
         if (fill_ - written_ >= kLineBufferSize) WriteWholeLoads();
     }
 
-    // The same, then a name: the start of a line, whose rest follows with
-    // the next bytes. Once a line on templates with a name on every line, so
-    // the common sizes are copied without a look at them: the caller lets
-    // kLinesReadAhead bytes be read from where the lines start and
-    // kNameReadAhead from where the name starts, whatever their sizes.
-    static constexpr std::size_t kLinesReadAhead = 64;
+    // Copies bytes from the reader's window, which may be read, and `out`
+    // written, up to kReadAhead bytes past their start, and returns their
+    // end: the common sizes in a few whole moves, with no look at the size
+    // beyond the one that picks the move; the rest with a call.
+    static constexpr std::size_t kReadAhead = kLineBufferSize;
+    // How much of a short name such a copy moves at once, read from a
+    // buffer of this size.
     static constexpr std::size_t kNameReadAhead = 16;
-    void WriteLinesThenName(std::string_view lines, std::string_view name)
+    static char* CopyAhead(char* out, const char* in, std::size_t size)
     {
-        const std::size_t size = lines.size() + name.size();
-        if (lines.size() <= kLinesReadAhead && name.size() <= kNameReadAhead &&
-            fill_ + kLinesReadAhead + kNameReadAhead <= sizeof buffer_) {
-            char* const out = buffer_ + fill_;
-            std::memcpy(out, lines.data(), kLinesReadAhead);
-            std::memcpy(out + lines.size(), name.data(), kNameReadAhead);
-        } else if (size <= sizeof buffer_ - fill_) {
-            // Inline, not two calls of WriteLines: lines longer than the
-            // read-ahead come often enough for a call to show.
-            CopyPiece(CopyPiece(buffer_ + fill_, lines), name);
+        if (size <= kReadAhead / 4) {
+            std::memcpy(out, in, kReadAhead / 4);
+        } else if (size <= kReadAhead / 2) {
+            std::memcpy(out, in, kReadAhead / 2);
+        } else if (size <= kReadAhead) {
+            std::memcpy(out, in, kReadAhead);
         } else {
-            WritePart(lines);
-            return WritePart(name);
+            std::memcpy(out, in, size);
         }
-        fill_ += size;
-        if (fill_ - written_ >= kLineBufferSize) WriteWholeLoads();
+        return out + size;
     }
 
     // A line written in parts, as its bytes become known: the parts, then
@@ -299,9 +346,19 @@ private:
     // WriteLine for a line that does not fit behind what is waiting.
     void WriteLongLine(std::string_view head, std::string_view inserted, std::string_view tail);
     void Append(const char* data, std::size_t size);
-    // Writes every whole load that is waiting. A failed write drops what is
-    // left, so that nothing after it is ever written.
-    void WriteWholeLoads();
+    // Writes every whole load that is waiting, of which there is one at
+    // least. A failed write drops what is left, so that nothing after it is
+    // ever written.
+    void WriteWholeLoads()
+    {
+        do {
+            const std::int32_t code = os::Write(file_.Get(), buffer_ + written_, kLineBufferSize);
+            if (code != 0) [[unlikely]]
+                FailWrite(code);
+            written_ += kLineBufferSize;
+        } while (fill_ - written_ >= kLineBufferSize);
+    }
+    [[noreturn, gnu::cold]] void FailWrite(std::int32_t code);
     // Moves the less than one load that is waiting to the front.
     void MakeRoom();
     // Writes what is waiting and empties the buffer, also when the write
@@ -320,6 +377,6 @@ private:
 };
 
 // The window's bytes that a writer may copy past the lines it is given.
-static_assert(kWindowScanSlack >= LineWriter::kLinesReadAhead);
+static_assert(kWindowScanSlack >= LineWriter::kReadAhead);
 
 }  // namespace varnholm

@@ -4,6 +4,7 @@
 // where the run fails.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -32,7 +33,7 @@ class WriterSink final : public LineSink {
 public:
     WriterSink(LineWriter& writer, std::string_view projectName) : writer_(writer), name_(projectName)
     {
-        // The writer may read a short name in one block: it reads it here.
+        // The copy of whole lines may read a short name in one move: it reads it here.
         if (projectName.size() <= sizeof padded_) {
             std::memcpy(padded_, projectName.data(), projectName.size());
             name_ = {padded_, projectName.size()};
@@ -44,9 +45,87 @@ public:
     {
         writer_.WriteLine(head, name, tail);
     }
-    void Lines(std::string_view lines, std::size_t) { writer_.WriteLines(lines); }
-    // `lines` come from the reader's window, which may be read past them.
-    void LinesThenName(std::string_view lines) { writer_.WriteLinesThenName(lines, name_); }
+
+    // The lines of a load that end among its bytes, put into the writer's
+    // buffer by the copy itself: the bytes as they stand, with the name
+    // amid them where it goes and an LF behind a CR that has none. A value
+    // of the copy loop's own, so that its few fields stay in registers,
+    // whatever the bytes it stores may alias.
+    class WholeLines {
+    public:
+        WholeLines(LineWriter& writer, std::string_view name) : writer_(writer), name_(name) {}
+
+        // The unread bytes of the reader's window, which may be read past
+        // their end; every index below counts from `text`.
+        void Begin(const char* text, std::size_t)
+        {
+            text_ = text;
+            from_ = 0;
+            Open();
+        }
+        // The name, in front of the byte at `position`.
+        void NameAt(std::size_t position)
+        {
+            const std::size_t size = position - from_;
+            if (out_ + size > end_) [[unlikely]] {
+                Put(text_ + from_, size);
+                Put(name_.data(), name_.size());
+            } else {
+                out_ = LineWriter::CopyAhead(out_, text_ + from_, size);
+                std::memcpy(out_, name_.data(), LineWriter::kNameReadAhead);
+                out_ += name_.size();
+            }
+            from_ = position;
+        }
+        // The CR at `at` has no LF behind it: the output has one.
+        void LineFeedAfter(std::size_t at)
+        {
+            Put(text_ + from_, at + 1 - from_);
+            Put(&kLineFeed, 1);
+            from_ = at + 1;
+        }
+        // The lines up to `end`, where a line starts, and the loads that
+        // wait written: before the reader reads on.
+        void LinesTo(std::size_t end)
+        {
+            const std::size_t size = end - from_;
+            if (out_ + size > end_) [[unlikely]] {
+                Put(text_ + from_, size);
+            } else {
+                out_ = LineWriter::CopyAhead(out_, text_ + from_, size);
+            }
+            from_ = end;
+            writer_.Filled(out_);
+        }
+
+    private:
+        void Open()
+        {
+            const LineWriter::Room room = writer_.FreeRoom();
+            out_ = room.begin;
+            // A name too long to be moved at once takes the writer's own copy,
+            // as a stretch too long for the room does.
+            end_ = name_.size() <= LineWriter::kNameReadAhead
+                       ? room.end - LineWriter::kReadAhead - LineWriter::kNameReadAhead
+                       : room.begin - 1;
+        }
+        // Bytes of any size, through the writer's own copy.
+        void Put(const char* bytes, std::size_t size)
+        {
+            writer_.Filled(out_);
+            writer_.WritePart({bytes, size});
+            Open();
+        }
+
+        LineWriter& writer_;
+        std::string_view name_;
+        const char* text_ = nullptr;
+        std::size_t from_ = 0;  // the first byte not yet put into the buffer
+        char* out_ = nullptr;
+        char* end_ = nullptr;  // where a copy may start with room for its read-ahead
+    };
+    // With the sink's copy of the name, which may be read in one move.
+    WholeLines Whole(std::string_view) { return {writer_, name_}; }
 
     void WritePart(std::string_view bytes) override { writer_.WritePart(bytes); }
     void WriteName(std::string_view name, std::uint64_t) override { writer_.WritePart(name); }

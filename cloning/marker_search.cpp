@@ -1,9 +1,5 @@
 #include "marker_search.h"
 
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
-
 #include <algorithm>
 #include <string>
 
@@ -104,30 +100,6 @@ bool MarkerSearch::HasAvx2()
     return has;
 }
 
-namespace {
-
-// The hits of the 32 bytes at `from`; `wanted` holds the CR, the markers'
-// first byte and their two telling bytes, each in every byte of its vector.
-[[gnu::target("avx2"), gnu::always_inline]] inline std::uint32_t HitsOf32(const char* from, std::size_t offset,
-                                                                          const __m256i* wanted)
-{
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-    const __m256i later = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + offset));
-    const __m256i tells = _mm256_or_si256(_mm256_cmpeq_epi8(later, wanted[2]), _mm256_cmpeq_epi8(later, wanted[3]));
-    const __m256i candidates = _mm256_and_si256(_mm256_cmpeq_epi8(bytes, wanted[1]), tells);
-    return static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_or_si256(candidates, _mm256_cmpeq_epi8(bytes, wanted[0]))));
-}
-
-}  // namespace
-
-std::uint64_t MarkerSearch::BlockScan::HitsWithAvx2(const char* at, const BlockScan& scan)
-{
-    const __m256i wanted[4] = {_mm256_broadcastb_epi8(scan.lineEnd), _mm256_broadcastb_epi8(scan.first),
-                               _mm256_broadcastb_epi8(scan.telling[0]), _mm256_broadcastb_epi8(scan.telling[1])};
-    constexpr std::size_t kHalf = kWide / 2;
-    return HitsOf32(at, scan.offset, wanted) | std::uint64_t{HitsOf32(at + kHalf, scan.offset, wanted)} << kHalf;
-}
 #endif
 
 bool MarkerSearch::MayStartAt(std::string_view rest, std::size_t before) const

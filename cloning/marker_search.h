@@ -106,10 +106,8 @@ public:
     // start compares each byte with. A copy of its own is kept in registers
     // by the scan, which the lines it writes meanwhile cannot alias.
     struct BlockScan {
-        static constexpr std::size_t kWide = 64;
-        static constexpr std::size_t kNarrow = 16;
-
         __m128i lineEnd;
+        __m128i lineFeed;
         __m128i first;
         // The markers' byte at `offset` is one of these two; it is the one
         // byte of theirs that the fewest values cover, and so tells best
@@ -118,48 +116,27 @@ public:
         std::size_t offset;
         std::int32_t firstWord;
         __m128i words;
-        // Where the processor has AVX2, the 64 bytes of a block are looked
-        // at in two steps of 32 rather than four of 16, by a function of its
-        // own that alone is built for it.
-        bool avx2;
 
-        // Whether a marker before found.index starts at `at`, whose four
-        // bytes the caller has; if so, it is the one found.
-        void LookAt(const char* at, std::size_t position, Found& found) const
+        // Which marker before `before` in the list starts at `at`, whose four
+        // bytes the caller has; `before` for none. The first marker of the
+        // list, the most common, is told alone.
+        std::size_t MarkerBefore(const char* at, std::size_t before) const
         {
-            LookAtWord(at, position, firstWord, words, found);
+            std::int32_t word;
+            std::memcpy(&word, at, sizeof word);
+            if (word == firstWord) return 0;
+            const __m128i same = _mm_cmpeq_epi32(_mm_set1_epi32(word), words);
+            const auto lanes =
+                static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(same))) & ((1U << before) - 1);
+            return lanes != 0 ? static_cast<std::size_t>(std::countr_zero(lanes)) : before;
         }
-
-        // A bit for each of the 64 bytes at `at` that is a CR, or the
-        // markers' first byte with one of their telling bytes where theirs
-        // is: the only places a marker can start. Reads a few bytes behind.
-        std::uint64_t Hits(const char* at) const
-        {
-            if (avx2) return HitsWithAvx2(at, *this);
-            std::uint64_t hits = 0;
-            for (std::size_t part = 0; part < kWide / kNarrow; ++part) {
-                hits |= std::uint64_t{NarrowHits(at + kNarrow * part)} << (kNarrow * part);
-            }
-            return hits;
-        }
-        // Those of the 16 bytes at `at`.
-        std::uint32_t NarrowHits(const char* at) const
-        {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            const __m128i later = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset));
-            const __m128i tells = _mm_or_si128(_mm_cmpeq_epi8(later, telling[0]), _mm_cmpeq_epi8(later, telling[1]));
-            const __m128i candidates = _mm_and_si128(_mm_cmpeq_epi8(bytes, first), tells);
-            return static_cast<std::uint32_t>(
-                _mm_movemask_epi8(_mm_or_si128(candidates, _mm_cmpeq_epi8(bytes, lineEnd))));
-        }
-        [[gnu::target("avx2")]] static std::uint64_t HitsWithAvx2(const char* at, const BlockScan& scan);
     };
     // Whether this processor (and its system) can run AVX2; asked once.
     static bool HasAvx2();
     BlockScan Scan() const
     {
-        return {_mm_set1_epi8('\r'), firstBytes_, {telling_[0], telling_[1]}, tellingOffset_, firstWord_,
-                markerWords_,        HasAvx2()};
+        return {_mm_set1_epi8('\r'), _mm_set1_epi8('\n'), firstBytes_, {telling_[0], telling_[1]},
+                tellingOffset_,      firstWord_,          markerWords_};
     }
 #endif
 

@@ -1,107 +1,177 @@
 // The lines that lie whole in the reader's window, copied together: one
-// pass over each load finds the lines' ends and the places a marker can
-// start, and a run of lines that need no name and end in CR LF already is
-// written as it stands, with no work once a line. Real templates are such
-// lines, with a marker on some of them.
+// look at each 64 bytes finds the line ends and the few places where
+// something must be done (a marker, a CR without its LF), and everything
+// between those places goes out as it stands, a load at a time, with no
+// work once a line. Real templates are such lines, with a marker on some.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
+#include "block_scan.h"
 #include "line_files.h"
 #include "marker_search.h"
 
 namespace varnholm {
 
 #if defined(__SSE2__)
-// Copies every line that ends, line break included, among the reader's
-// unread bytes, reading load after load while the line after them fits in
-// the window; returns with the reader at the start of a line that does not
-// (a line longer than the window, the last line, or one that meets a Ctrl-Z),
-// or at the end. A line whose CR is the last unread byte waits for the
-// next load, as the byte after it may be its LF.
-//
-// Sink: as for CopyLines, and Lines(bytes, count), for `count` whole lines
-// to be written as they stand. A sink with LinesThenName(bytes) takes the
-// name of a line that ends in CR LF that way, behind the bytes as they stand
-// up to it, which saves copying the line in three parts; it counts no lines,
-// and may read the window past the bytes it is given.
-template <typename Sink>
-inline constexpr bool WritesNamesAmidLines = requires(Sink& sink)
-{
-    sink.LinesThenName(std::string_view());
-};
+namespace whole_lines {
 
-template <typename Sink>
-void CopyWholeLines(LineReader& reader, Sink& sink, std::string_view projectName, const MarkerSearch& markers)
+inline std::uint64_t Below(std::size_t bit) { return (std::uint64_t{1} << bit) - 1; }
+inline std::ptrdiff_t HighestBit(std::uint64_t bits) { return 63 - std::countl_zero(bits); }
+
+// Out: what a sink's Whole(projectName) gives, for the lines of a load:
+// Begin(text, size) with the unread bytes; then, in the order of the bytes,
+// NameAt(position) and LineFeedAfter(at) where those go, each once
+// the line it is in has ended among the bytes read; and LinesTo(end) for
+// every line up to `end`, before the next load is read.
+//
+// Every index here counts from the reader's position, the start of the
+// first line not yet given to the sink: it moves on a load at a time,
+// behind the lines that end among the bytes read.
+template <typename Scanner, typename Out>
+[[gnu::always_inline]] inline void Copy(const Scanner& scanner, const MarkerSearch::BlockScan& scan, LineReader& reader,
+                                        Out out)
 {
-    const MarkerSearch::BlockScan scan = markers.Scan();
-    const std::size_t none = markers.Count();
-    // The marker found so far in the line being scanned, and where, counted
-    // from the reader's position as every index here is.
-    MarkerSearch::Found found{none, 0};
-    std::size_t scanned = 0;  // where this load's scan starts
+    constexpr std::size_t kBlock = 64;
+    // A marker's four bytes, and the byte after a CR, are looked at only
+    // once they are read: the last three bytes read wait for the next load.
+    constexpr std::size_t kReach = 3;
+    // Past every marker's index in the list: the copy of whole lines takes
+    // four markers at most.
+    constexpr std::size_t kNone = 4;
+    // A block with a place to look at: where it starts, its masks, and the
+    // last CR before it. The blocks of a load are scanned first, with no
+    // call among them, and only those with such places are looked at again.
+    struct Marked {
+        std::size_t block;
+        std::uint64_t events;
+        std::uint64_t lineEnds;
+        std::ptrdiff_t crBefore;
+    };
+    Marked marked[kLineWindowSize / kBlock + 1];
+    std::size_t scanned = 0;
+    std::ptrdiff_t lastCr = -1;  // the last CR before `scanned`, or less than 0 for none
+    // The marker that decides where the name goes in the line being
+    // scanned, as far as it has been scanned: its index in the list, kNone
+    // for none, and where it starts.
+    std::size_t pendingIndex = kNone;
+    std::size_t pendingAt = 0;
     for (;;) {
         const std::string_view unread = reader.Unread();
         const char* const text = unread.data();
         const std::size_t size = unread.size();
-        std::size_t lineStart = 0;    // where the line being scanned starts
-        std::size_t asTheyStand = 0;  // the first byte of lines that go out as they stand
-        std::size_t unchanged = 0;    // how many lines those are
-        for (std::size_t block = scanned; block < size;) {
-            // Blocks of 64 bytes, and of 16 for the last few.
-            const std::size_t left = size - block;
-            const bool wide = left >= MarkerSearch::BlockScan::kWide;
-            std::uint64_t hits = wide ? scan.Hits(text + block) : scan.NarrowHits(text + block);
-            const std::size_t width = wide ? MarkerSearch::BlockScan::kWide : MarkerSearch::BlockScan::kNarrow;
-            if (left < width) hits &= (std::uint64_t{1} << left) - 1;
-            for (; hits != 0; hits &= hits - 1) {
-                const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(hits));
-                if (text[at] != kCarriageReturn) {
-                    // A marker that would run past the unread bytes is looked
-                    // at again with the next load.
-                    if (found.index > 0 && at + 4 <= size) scan.LookAt(text + at, at, found);
+        out.Begin(text, size);
+        const auto insert = [&] {
+            out.NameAt(pendingAt);
+            pendingIndex = kNone;
+        };
+        const std::size_t limit = size > kReach ? size - kReach : 0;
+        std::size_t count = 0;
+        for (std::size_t block = scanned; block < limit; block += kBlock) {
+            BlockMasks masks = scanner.At(text + block);
+            if (limit - block < kBlock) {
+                masks.events &= Below(limit - block);
+                masks.lineEnds &= Below(limit - block);
+            }
+            marked[count] = {block, masks.events, masks.lineEnds, lastCr};
+            count += masks.events != 0;
+            if (masks.lineEnds != 0) lastCr = static_cast<std::ptrdiff_t>(block) + HighestBit(masks.lineEnds);
+        }
+        for (const Marked& block : std::span(marked, count)) {
+            for (std::uint64_t events = block.events; events != 0; events &= events - 1) {
+                const auto bit = static_cast<std::size_t>(std::countr_zero(events));
+                const std::size_t at = block.block + bit;
+                if (block.lineEnds >> bit & 1) {
+                    // A CR with no LF after it, which ends any line pending.
+                    if (pendingIndex != kNone) insert();
+                    out.LineFeedAfter(at);
                     continue;
                 }
-                if (at + 1 == size) goto scannedAll;
-                const bool crLf = text[at + 1] == kLineFeed;
-                const std::size_t next = at + 1 + crLf;
-                if (found.index == none && crLf) {
-                    ++unchanged;
-                } else if (WritesNamesAmidLines<Sink> && found.index != none && crLf) {
-                    // The line's tail and its CR LF go out with the lines after it.
-                    if constexpr (WritesNamesAmidLines<Sink>) {
-                        sink.LinesThenName({text + asTheyStand, found.position - asTheyStand});
+                if (pendingIndex != kNone) {
+                    // The last CR before the place: its line is the pending
+                    // marker's, or one after it.
+                    const std::uint64_t crsBefore = block.lineEnds & Below(bit);
+                    const std::ptrdiff_t crBefore =
+                        crsBefore != 0 ? static_cast<std::ptrdiff_t>(block.block) + HighestBit(crsBefore)
+                                       : block.crBefore;
+                    if (crBefore > static_cast<std::ptrdiff_t>(pendingAt)) {
+                        insert();
+                    } else if (pendingIndex == 0) {
+                        continue;
                     }
-                    asTheyStand = found.position;
-                } else {
-                    sink.Lines({text + asTheyStand, lineStart - asTheyStand}, unchanged);
-                    const std::string_view line(text + lineStart, at - lineStart);
-                    if (found.index == none) {
-                        sink.WriteLine(line);
-                    } else {
-                        const std::size_t name = found.position - lineStart;
-                        sink.WriteLine({line.data(), name}, projectName, {line.data() + name, line.size() - name});
-                    }
-                    asTheyStand = next;
-                    unchanged = 0;
                 }
-                lineStart = next;
-                found = {none, 0};
+                const std::size_t index = scan.MarkerBefore(text + at, pendingIndex);
+                if (index != pendingIndex) {
+                    pendingIndex = index;
+                    pendingAt = at;
+                }
             }
-            block += width;
         }
-    scannedAll:
-        sink.Lines({text + asTheyStand, lineStart - asTheyStand}, unchanged);
-        reader.Skip(lineStart);
-        // The last three bytes are scanned again: a marker may start there
-        // and run into the next load, and the bytes after them are not read yet.
-        scanned = size >= lineStart + 3 ? size - 3 - lineStart : 0;
-        if (found.index != none) found.position -= lineStart;
-        if (size == lineStart || !reader.ReadOnBehind()) return;
+        // A CR among the last bytes read ends its line if the byte after it
+        // is read; a marker cannot start there and be in a line that ends.
+        // Two bytes at most, in any load but the first.
+        for (std::size_t at = std::max(limit, scanned); at + 1 < size; ++at) {
+            if (text[at] != kCarriageReturn) [[likely]]
+                continue;
+            if (pendingIndex != kNone) insert();
+            if (text[at + 1] != kLineFeed) out.LineFeedAfter(at);
+            lastCr = static_cast<std::ptrdiff_t>(at);
+        }
+        scanned = std::max(limit, scanned);
+        if (lastCr >= 0) {
+            // The lines that end among the bytes read go out before the next load is read.
+            const std::size_t end = static_cast<std::size_t>(lastCr) + 1 + (text[lastCr + 1] == kLineFeed);
+            if (pendingIndex != kNone && lastCr > static_cast<std::ptrdiff_t>(pendingAt)) insert();
+            out.LinesTo(end);
+            reader.Skip(end);
+            scanned = std::max(scanned, end) - end;
+            lastCr = -1;
+            pendingAt -= end;
+        }
+        // A line longer than the window, the last line, or one that meets a
+        // Ctrl-Z is left, from its start, to the copy of single lines.
+        if (!reader.ReadOnBehind()) return;
     }
+}
+
+template <typename Sink>
+void CopyWithSse2(LineReader& reader, Sink& sink, std::string_view projectName, const MarkerSearch& markers)
+{
+    const MarkerSearch::BlockScan scan = markers.Scan();
+    Copy(Sse2BlockScanner(scan), scan, reader, sink.Whole(projectName));
+}
+
+#if !defined(_WIN32)
+template <typename Sink>
+[[gnu::target("avx2")]] void CopyWithAvx2(LineReader& reader, Sink& sink, std::string_view projectName,
+                                          const MarkerSearch& markers)
+{
+    const MarkerSearch::BlockScan scan = markers.Scan();
+    Copy(Avx2BlockScanner(scan), scan, reader, sink.Whole(projectName));
+}
+#endif
+
+}  // namespace whole_lines
+
+// Copies every line that ends, line break included, among the bytes the
+// reader reads, load after load, while the line after them fits in the
+// window; returns with the reader at the start of a line that does not (a
+// line longer than the window, the last line, or one that meets a Ctrl-Z),
+// or at the end. A line's bytes go to the sink only once the byte after its
+// CR is read, as the reads and writes of a copy line by line have it.
+// Sink: as for CopyLines, and Whole(projectName), as whole_lines::Copy says.
+template <typename Sink>
+void CopyWholeLines(LineReader& reader, Sink& sink, std::string_view projectName, const MarkerSearch& markers)
+{
+#if !defined(_WIN32)
+    if (MarkerSearch::HasAvx2()) return whole_lines::CopyWithAvx2(reader, sink, projectName, markers);
+#endif
+    whole_lines::CopyWithSse2(reader, sink, projectName, markers);
 }
 #endif
 
