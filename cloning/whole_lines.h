@@ -22,7 +22,8 @@ namespace varnholm {
 namespace whole_lines {
 
 inline std::uint64_t Below(std::size_t bit) { return (std::uint64_t{1} << bit) - 1; }
-inline std::ptrdiff_t HighestBit(std::uint64_t bits) { return 63 - std::countl_zero(bits); }
+// Of bits that are not all 0; written so that the compiler makes it one instruction.
+inline std::ptrdiff_t HighestBit(std::uint64_t bits) { return std::countl_zero(bits) ^ 63; }
 
 // Out: what a sink's Whole(projectName) gives, for the lines of a load:
 // Begin(text, size) with the unread bytes; then, in the order of the bytes,
@@ -78,8 +79,7 @@ template <typename Scanner, typename Out>
                 masks.events &= Below(limit - block);
                 masks.lineEnds &= Below(limit - block);
             }
-            marked[count] = {block, masks.events, masks.lineEnds, lastCr};
-            count += masks.events != 0;
+            if (masks.events != 0) marked[count++] = {block, masks.events, masks.lineEnds, lastCr};
             if (masks.lineEnds != 0) lastCr = static_cast<std::ptrdiff_t>(block) + HighestBit(masks.lineEnds);
         }
         for (const Marked& block : std::span(marked, count)) {
