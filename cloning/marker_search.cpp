@@ -63,6 +63,20 @@ MarkerSearch::MarkerSearch(std::span<const std::string_view> markers)
         }
     }
     byBlock_ = byBlock_ && fewest <= 2;
+    std::fill(std::begin(indexOf_), std::end(indexOf_), kNoMarker);
+    bool named = false;
+    for (std::size_t offset = 1; offset < 4 && byBlock_ && !named; ++offset) {
+        std::string bytes;
+        for (const std::string_view marker : markers) bytes += marker[offset];
+        named = true;
+        for (std::size_t i = 0; i < bytes.size() && named; ++i) named = bytes.find(bytes[i]) == i;
+        if (named) namingOffset_ = offset;
+    }
+    byBlock_ = byBlock_ && named;
+    for (std::size_t i = 0; i < markers.size() && byBlock_; ++i) {
+        indexOf_[static_cast<unsigned char>(markers[i][namingOffset_])] = static_cast<std::uint8_t>(i);
+        wordOf_[i] = words[i];
+    }
 #else
     firstBytes_ = 0x0101010101010101ULL * first;
 #endif

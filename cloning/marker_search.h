@@ -99,8 +99,9 @@ public:
 #if defined(__SSE2__)
     // True when the markers are the common kind that lines in a window can
     // be searched for a block at a time, together with their ends: up to
-    // four, of four bytes each, all starting alike, none holding a CR, and
-    // at one place after the first no more than two bytes among them.
+    // four, of four bytes each, all starting alike, none holding a CR, at
+    // one place after the first no more than two bytes among them, and at
+    // one place all different.
     bool SearchesByBlock() const { return byBlock_; }
     // What a scan of lines for their ends and for the places a marker can
     // start compares each byte with. A copy of its own is kept in registers
@@ -114,29 +115,32 @@ public:
         // which of the markers' first bytes in a line are no marker.
         __m128i telling[2];
         std::size_t offset;
-        std::int32_t firstWord;
-        __m128i words;
+        // The markers' bytes at `naming` are all different: that byte names
+        // the one marker a place can be, whose four bytes are then compared.
+        std::size_t naming;
+        const std::uint8_t* indexOf;  // of each byte value, the marker's index, or kNoMarker
+        const std::int32_t* words;    // of each index, the marker's bytes, and 0 past them
 
         // Which marker before `before` in the list starts at `at`, whose four
-        // bytes the caller has; `before` for none. The first marker of the
-        // list, the most common, is told alone.
+        // bytes the caller has; `before` for none. A few instructions, with
+        // no look at the markers one by one: it runs once a marker.
         std::size_t MarkerBefore(const char* at, std::size_t before) const
         {
             std::int32_t word;
             std::memcpy(&word, at, sizeof word);
-            if (word == firstWord) return 0;
-            const __m128i same = _mm_cmpeq_epi32(_mm_set1_epi32(word), words);
-            const auto lanes =
-                static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(same))) & ((1U << before) - 1);
-            return lanes != 0 ? static_cast<std::size_t>(std::countr_zero(lanes)) : before;
+            // The first marker of the list, the most common, at once.
+            if (word == words[0]) return 0;
+            const std::size_t index = indexOf[static_cast<unsigned char>(at[naming])];
+            return index < before && word == words[index] ? index : before;
         }
     };
+    static constexpr std::uint8_t kNoMarker = 4;
     // Whether this processor (and its system) can run AVX2; asked once.
     static bool HasAvx2();
     BlockScan Scan() const
     {
         return {_mm_set1_epi8('\r'), _mm_set1_epi8('\n'), firstBytes_, {telling_[0], telling_[1]},
-                tellingOffset_,      firstWord_,          markerWords_};
+                tellingOffset_,      namingOffset_,       indexOf_,    wordOf_};
     }
 #endif
 
@@ -199,6 +203,9 @@ private:
     std::int32_t firstWord_ = 0;
     __m128i markerWords_;
     bool byBlock_ = false;
+    std::size_t namingOffset_ = 1;
+    std::uint8_t indexOf_[256];
+    std::int32_t wordOf_[kNoMarker + 1] = {};
     __m128i telling_[2];
     std::size_t tellingOffset_ = 1;
 #else
