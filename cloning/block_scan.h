@@ -12,6 +12,7 @@
 #include <immintrin.h>
 #endif
 
+#include "line_files.h"
 #include "marker_search.h"
 
 namespace varnholm {
@@ -51,6 +52,9 @@ public:
         }
         return {events, lineEnds};
     }
+
+    // Whether the 128 bytes at `load` hold a Ctrl-Z.
+    static bool HoldsCtrlZ(const char* load) { return LineReader::LoadHoldsCtrlZ(load); }
 
 private:
     static __m128i Load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
@@ -93,6 +97,15 @@ public:
             lineEnds[half] = static_cast<std::uint32_t>(_mm256_movemask_epi8(crs));
         }
         return {events[0] | std::uint64_t{events[1]} << 32, lineEnds[0] | std::uint64_t{lineEnds[1]} << 32};
+    }
+
+    [[gnu::target("avx2")]] static bool HoldsCtrlZ(const char* load)
+    {
+        const __m256i ctrlZ = _mm256_set1_epi8(kCtrlZ);
+        const __m256i any = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(Load(load), ctrlZ), _mm256_cmpeq_epi8(Load(load + 32), ctrlZ)),
+            _mm256_or_si256(_mm256_cmpeq_epi8(Load(load + 64), ctrlZ), _mm256_cmpeq_epi8(Load(load + 96), ctrlZ)));
+        return !_mm256_testz_si256(any, any);
     }
 
 private:

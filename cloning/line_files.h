@@ -95,13 +95,31 @@ public:
     // them: reads the next load behind them, if the window has room to keep
     // them and the file goes on. False when not, and ReadLinePiece then
     // decides what the line is.
-    bool ReadOnBehind()
+    // `holdsCtrlZ(load)` tells whether a whole load holds a Ctrl-Z, as fast
+    // as the caller's build for its processor can.
+    template <typename HoldsCtrlZ>
+    bool ReadOnBehind(HoldsCtrlZ holdsCtrlZ)
     {
         // At a Ctrl-Z or the file's end, and in a full window, the line is
         // ReadPieceCrossingLoads's to end or to hand on in pieces.
         if (end_ < fill_ || physicalEnd_ || !HasRoomToKeep(position_)) return false;
-        Load(position_);
+        Load(position_, holdsCtrlZ);
         return true;
+    }
+    // Whether a whole load holds a Ctrl-Z, in the compares any processor has.
+    static bool LoadHoldsCtrlZ(const char* load)
+    {
+#if defined(__SSE2__)
+        const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
+        __m128i any = _mm_setzero_si128();
+        for (std::size_t at = 0; at < kLineBufferSize; at += 16) {
+            any =
+                _mm_or_si128(any, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(load + at)), ctrlZ));
+        }
+        return _mm_movemask_epi8(any) != 0;
+#else
+        return std::memchr(load, kCtrlZ, kLineBufferSize) != nullptr;
+#endif
     }
 
     // Where in the file a byte of the last piece lies.
@@ -145,7 +163,9 @@ private:
     // load, the bytes from keepFrom on move to its front, and every index
     // into the window moves with them. Returns how far they moved. Inline:
     // the copy of whole lines reads a load at a time through it.
-    std::size_t Load(std::size_t keepFrom)
+    std::size_t Load(std::size_t keepFrom) { return Load(keepFrom, LoadHoldsCtrlZ); }
+    template <typename HoldsCtrlZ>
+    std::size_t Load(std::size_t keepFrom, HoldsCtrlZ holdsCtrlZ)
     {
         // Only moved when nothing is left to keep or the window is full, so a
         // line is moved at most once a window.
@@ -155,8 +175,11 @@ private:
         const std::int32_t code = os::Read(file_.Get(), window_ + fill_, kLineBufferSize, got);
         if (code != 0) [[unlikely]]
             Fail(code);
-        // Looked for once a load, not once a line.
-        const char* const ctrlZ = FindCtrlZ(window_ + fill_, got);
+        // Looked for once a load, not once a line. A load is mostly a whole
+        // one, which holds none: that is told with a few compares, not a call.
+        const char* const ctrlZ = got == kLineBufferSize && !holdsCtrlZ(window_ + fill_)
+                                      ? nullptr
+                                      : static_cast<const char*>(std::memchr(window_ + fill_, kCtrlZ, got));
         fill_ += got;
         end_ = ctrlZ ? static_cast<std::size_t>(ctrlZ - window_) : fill_;
         physicalEnd_ = got == 0;
@@ -164,23 +187,6 @@ private:
     }
     std::size_t MoveToFront(std::size_t keepFrom);
     [[noreturn, gnu::cold]] void Fail(std::int32_t code) const;
-    // The first Ctrl-Z of a load, or null. A load is mostly a whole one, which
-    // holds none: that is told with a few compares, not a call.
-    static const char* FindCtrlZ(const char* load, std::size_t size)
-    {
-#if defined(__SSE2__)
-        if (size == kLineBufferSize) {
-            const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
-            __m128i any = _mm_setzero_si128();
-            for (std::size_t at = 0; at < kLineBufferSize; at += 16) {
-                any = _mm_or_si128(any,
-                                   _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(load + at)), ctrlZ));
-            }
-            if (_mm_movemask_epi8(any) == 0) return nullptr;
-        }
-#endif
-        return static_cast<const char*>(std::memchr(load, kCtrlZ, size));
-    }
     bool HasRoomToKeep(std::size_t keepFrom) const { return fill_ - keepFrom + kLineBufferSize <= kLineWindowSize; }
     bool AtEndOfLoads();
     // The rest of a line whose first piece is `first`, gathered in storage.

@@ -135,7 +135,7 @@ template <typename Scanner, typename Out>
         }
         // A line longer than the window, the last line, or one that meets a
         // Ctrl-Z is left, from its start, to the copy of single lines.
-        if (!reader.ReadOnBehind()) return;
+        if (!reader.ReadOnBehind(Scanner::HoldsCtrlZ)) return;
     }
 }
 
