@@ -26,23 +26,25 @@ namespace {
 
 const std::string kName = "Motor";
 
-std::string Expected(const std::string& bytes, std::span<const std::string_view> markers)
+std::string Expected(const std::string& bytes, std::span<const std::string_view> markers,
+                     const std::string& name = kName)
 {
     std::string out;
     for (const std::string& line : fuzz::ReferenceLines(bytes))
-        out += test::WholeLineResult(line, markers, kName) + "\r\n";
+        out += test::WholeLineResult(line, markers, name) + "\r\n";
     return out;
 }
 
 // The lines a preview says get the name: number and text.
 std::vector<std::pair<std::uint64_t, std::string>> ExpectedInsertions(const std::string& bytes,
-                                                                      std::span<const std::string_view> markers)
+                                                                      std::span<const std::string_view> markers,
+                                                                      const std::string& name = kName)
 {
     std::vector<std::pair<std::uint64_t, std::string>> told;
     std::uint64_t number = 0;
     for (const std::string& line : fuzz::ReferenceLines(bytes)) {
         ++number;
-        const std::string result = test::WholeLineResult(line, markers, kName);
+        const std::string result = test::WholeLineResult(line, markers, name);
         if (result != line) told.emplace_back(number, result);
     }
     return told;
@@ -92,16 +94,16 @@ INSTANTIATE_TEST_SUITE_P(Scans, LinesInWindowTest, testing::Values(true, false),
 
 // Both templates made of `bytes`, previewed and generated: the lines told,
 // and the files written, must be what the plain model gives.
-void CheckAgainstThePlainModel(const std::string& bytes)
+void CheckAgainstThePlainModel(const std::string& bytes, const std::string& name = kName)
 {
     test::WriteBytes("ProgA.ewp", bytes);
     test::WriteBytes("ProgA.eww", bytes);
     Told told("ProgA.ewp");
-    PreviewProjectFiles(kName, Existing::kReplace, told);
-    EXPECT_EQ(told.lines, ExpectedInsertions(bytes, kProjectMarkers));
-    GenerateProjectFiles(kName);
-    EXPECT_EQ(test::ReadBytes("Motor.ewp"), Expected(bytes, kProjectMarkers));
-    EXPECT_EQ(test::ReadBytes("Motor.eww"), Expected(bytes, kWorkspaceMarkers));
+    PreviewProjectFiles(name, Existing::kReplace, told);
+    EXPECT_EQ(told.lines, ExpectedInsertions(bytes, kProjectMarkers, name));
+    GenerateProjectFiles(name);
+    EXPECT_EQ(test::ReadBytes(name + ".ewp"), Expected(bytes, kProjectMarkers, name));
+    EXPECT_EQ(test::ReadBytes(name + ".eww"), Expected(bytes, kWorkspaceMarkers, name));
 }
 
 TEST_P(LinesInWindowTest, EveryPlaceOfALineAroundTheLoadsGivesThePlainResult)
@@ -131,10 +133,14 @@ TEST_P(LinesInWindowTest, EveryPlaceOfALineAroundTheLoadsGivesThePlainResult)
         SCOPED_TRACE(testing::Message() << "probe " << testing::PrintToString(probe));
         CheckAgainstThePlainModel(bytes);
     }
-    // A Ctrl-Z ends the template, so this probe comes once a template.
-    for (std::size_t shift = 0; shift <= kLineBufferSize + 8; ++shift) {
+    // A Ctrl-Z ends the template, so this probe comes once a template: at
+    // every place of the first loads, with and without bytes behind it that
+    // fill its load, which is then read whole and looked at as one.
+    for (std::size_t shift = 0; shift <= 3 * kLineBufferSize + 8; ++shift) {
         SCOPED_TRACE(testing::Message() << "Ctrl-Z at " << shift);
-        CheckAgainstThePlainModel(std::string(shift, 'q') + "\r\nCtrl-Z ends it .sim\x1A.d79\r\n");
+        const std::string probe = std::string(shift, 'q') + "\r\nCtrl-Z ends it .sim\x1A.d79\r\n";
+        CheckAgainstThePlainModel(probe);
+        CheckAgainstThePlainModel(probe + std::string(kLineBufferSize, 'z') + "\r\n");
     }
 }
 
@@ -160,6 +166,26 @@ TEST_P(LinesInWindowTest, LinesOfEveryLengthOneAfterAnother)
         EXPECT_EQ(told.lines, ExpectedInsertions(bytes, kProjectMarkers));
         GenerateProjectFiles(kName);
         EXPECT_EQ(test::ReadBytes("Motor.ewp"), Expected(bytes, kProjectMarkers));
+    }
+}
+
+// A name too long to be put in with one move, and lines so long, or with
+// the name so far on, that what goes out at once does not fit the room the
+// copy took in the writer's buffer: those go through the writer's own copy.
+TEST_P(LinesInWindowTest, LongNamesAndLongStretchesGiveThePlainResult)
+{
+    const std::string names[] = {kName, "ProjectWithAVeryLongNameIndeed_v2.10"};
+    const std::size_t lengths[] = {1500, 2500, 3900};
+    for (const std::string& name : names) {
+        for (const std::size_t length : lengths) {
+            std::string bytes;
+            for (int i = 0; i < 6; ++i) {
+                bytes += "a.d79 short\r\nb.sim\r\n" + std::string(length, 'L') + ".bin\r\n";
+                bytes += std::string(length, 'M') + "\r\n" + ".a79" + std::string(length / 2, 'N') + "\r\n";
+            }
+            SCOPED_TRACE(testing::Message() << "name " << name << ", lines of " << length);
+            CheckAgainstThePlainModel(bytes, name);
+        }
     }
 }
 
