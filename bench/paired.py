@@ -9,8 +9,9 @@ the big one is the workspace), so that a slow spell of a shared machine falls
 on all of them alike. Prints the median wall, user and system time of each,
 and the median of each round's wall time over dd's. With --dd-over, each
 round also copies FILE with dd bs=128: given the expected output, that is the
-floor where the output is larger than the input. The first round warms the
-page cache and is not counted. With --instructions, each CLI also runs once
+floor where the output is larger than the input, and each build's wall time
+over it is printed too. The first round warms the page cache and is not
+counted. With --instructions, each CLI also runs once
 under callgrind, and its instructions per byte of the template are printed:
 a figure that does not drift with the machine's load.
 """
@@ -65,7 +66,14 @@ def main():
     for name, runs in times.items():
         wall, user, system = (statistics.median(run[i] for run in runs) for i in range(3))
         line = "%-10s wall %.3f s  user %.3f s  sys %.3f s" % (name, wall, user, system)
-        if name != "dd_bs128":
+        for floor in ("dd_bs128", "dd_output"):
+            if name.startswith("dd") or floor not in times:
+                continue
+            ratios = [run[0] / dd[0] for run, dd in zip(runs, times[floor])]
+            line += "  wall/%s %.3f (quartiles %.3f to %.3f)" % (
+                "dd" if floor == "dd_bs128" else floor, statistics.median(ratios),
+                *statistics.quantiles(ratios, n=4)[::2])
+        if name == "dd_output":
             ratios = [run[0] / dd[0] for run, dd in zip(runs, times["dd_bs128"])]
             line += "  wall/dd %.3f (quartiles %.3f to %.3f)" % (
                 statistics.median(ratios), *statistics.quantiles(ratios, n=4)[::2])
