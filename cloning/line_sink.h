@@ -67,7 +67,7 @@ public:
         void NameAt(std::size_t position)
         {
             const std::size_t size = position - from_;
-            if (out_ + size > end_) [[unlikely]] {
+            if (out_ + size >= nameEnd_) [[unlikely]] {
                 Put(text_ + from_, size);
                 Put(name_.data(), name_.size());
             } else {
@@ -89,7 +89,7 @@ public:
         void LinesTo(std::size_t end)
         {
             const std::size_t size = end - from_;
-            if (out_ + size > end_) [[unlikely]] {
+            if (out_ + size >= end_) [[unlikely]] {
                 Put(text_ + from_, size);
             } else {
                 out_ = LineWriter::CopyAhead(out_, text_ + from_, size);
@@ -103,11 +103,10 @@ public:
         {
             const LineWriter::Room room = writer_.FreeRoom();
             out_ = room.begin;
+            end_ = room.end - LineWriter::kReadAhead - LineWriter::kNameReadAhead;
             // A name too long to be moved at once takes the writer's own copy,
             // as a stretch too long for the room does.
-            end_ = name_.size() <= LineWriter::kNameReadAhead
-                       ? room.end - LineWriter::kReadAhead - LineWriter::kNameReadAhead
-                       : room.begin - 1;
+            nameEnd_ = name_.size() <= LineWriter::kNameReadAhead ? end_ : room.begin;
         }
         // Bytes of any size, through the writer's own copy.
         void Put(const char* bytes, std::size_t size)
@@ -122,7 +121,10 @@ public:
         const char* text_ = nullptr;
         std::size_t from_ = 0;  // the first byte not yet put into the buffer
         char* out_ = nullptr;
-        char* end_ = nullptr;  // where a copy may start with room for its read-ahead
+        // A copy that would end here or later has no room for its read-ahead:
+        // of lines, and of lines with the name behind them.
+        char* end_ = nullptr;
+        char* nameEnd_ = nullptr;
     };
     // With the sink's copy of the name, which may be read in one move.
     WholeLines Whole(std::string_view) { return {writer_, name_}; }
