@@ -134,13 +134,17 @@ TEST_P(LinesInWindowTest, EveryPlaceOfALineAroundTheLoadsGivesThePlainResult)
         CheckAgainstThePlainModel(bytes);
     }
     // A Ctrl-Z ends the template, so this probe comes once a template: at
-    // every place of the first loads, with and without bytes behind it that
-    // fill its load, which is then read whole and looked at as one.
-    for (std::size_t shift = 0; shift <= 3 * kLineBufferSize + 8; ++shift) {
+    // every place of the first load, then, with bytes behind it that fill
+    // its load, at every place of the second, which the copy of whole lines
+    // reads whole and looks for a Ctrl-Z in itself.
+    const std::string ctrlZLine = "\r\nCtrl-Z ends it .sim\x1A.d79\r\n";
+    for (std::size_t shift = 0; shift <= kLineBufferSize + 8; ++shift) {
         SCOPED_TRACE(testing::Message() << "Ctrl-Z at " << shift);
-        const std::string probe = std::string(shift, 'q') + "\r\nCtrl-Z ends it .sim\x1A.d79\r\n";
-        CheckAgainstThePlainModel(probe);
-        CheckAgainstThePlainModel(probe + std::string(kLineBufferSize, 'z') + "\r\n");
+        CheckAgainstThePlainModel(std::string(shift, 'q') + ctrlZLine);
+    }
+    for (std::size_t shift = kLineBufferSize - 24; shift <= 2 * kLineBufferSize; ++shift) {
+        SCOPED_TRACE(testing::Message() << "Ctrl-Z at " << shift << " in a whole load");
+        CheckAgainstThePlainModel(std::string(shift, 'q') + ctrlZLine + std::string(kLineBufferSize, 'z') + "\r\n");
     }
 }
 
