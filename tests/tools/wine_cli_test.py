@@ -51,10 +51,15 @@ def remove_outputs(folder):
             os.remove(os.path.join(folder, output))
 
 
+# Under QEMU's emulator, 32-bit Wine's loader says on standard error that it
+# could not map ntdll where it wanted: Wine's line, not the program's.
+WINE_LOADER_LINE = re.compile(r"^[0-9a-f]{4}:err:module:relocate_ntdll .*\n", re.MULTILINE)
+
+
 def run(command, folder):
     done = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True, timeout=PATIENCE)
     return done.returncode, done.stdout.decode(errors="replace").replace("\r\n", "\n"), \
-        done.stderr.decode(errors="replace").replace("\r\n", "\n")
+        WINE_LOADER_LINE.sub("", done.stderr.decode(errors="replace").replace("\r\n", "\n"))
 
 
 class Watch:
@@ -183,11 +188,13 @@ class Tester:
         rows = [("a pipe", os.mkfifo),
                 ("a socket", socket_file),
                 ("a link to /dev/null", lambda p: os.symlink("/dev/null", p)),
-                ("a link into a folder this user may not enter",
-                 lambda p: os.symlink(os.path.join(closed, "x"), p)),
                 ("a link that loops", lambda p: os.symlink("Motor.eww", p))]
+        # Rows for a program that runs as another user than the one who made
+        # them: root's, run as nobody.
         if os.geteuid() == 0 and as_root_too:
-            rows += [("a file only its owner may open", private_file),
+            rows += [("a link into a folder this user may not enter",
+                      lambda p: os.symlink(os.path.join(closed, "x"), p)),
+                     ("a file only its owner may open", private_file),
                      ("a character device", lambda p: os.mknod(p, 0o666 | stat.S_IFCHR, os.makedev(1, 3)))]
         for what, make in rows:
             make(path)
