@@ -34,14 +34,12 @@ MarkerSearch::MarkerSearch(std::span<const std::string_view> markers)
     firstBytes_ = _mm_set1_epi8(static_cast<char>(first));
     // Lanes past the markers hold a word no four bytes can match first:
     // the mask of lanes before the best one found leaves them out.
-    std::int32_t words[4] = {};
-    fourOfFour_ = sharedFirstByte_ >= 0 && markers.size() <= 4;
+    fourOfFour_ = sharedFirstByte_ >= 0 && markers.size() <= kNoMarker;
     for (std::size_t i = 0; i < markers.size() && fourOfFour_; ++i) {
-        fourOfFour_ = markers[i].size() == sizeof words[i];
-        if (fourOfFour_) std::memcpy(&words[i], markers[i].data(), sizeof words[i]);
+        fourOfFour_ = markers[i].size() == sizeof wordOf_[i];
+        if (fourOfFour_) std::memcpy(&wordOf_[i], markers[i].data(), sizeof wordOf_[i]);
     }
-    firstWord_ = words[0];
-    markerWords_ = _mm_setr_epi32(words[0], words[1], words[2], words[3]);
+    markerWords_ = _mm_setr_epi32(wordOf_[0], wordOf_[1], wordOf_[2], wordOf_[3]);
     // A marker with a CR in it is in no line: it is left to the search of
     // single lines, which never looks past a line's end.
     byBlock_ = fourOfFour_ && !markers.empty();
@@ -75,7 +73,6 @@ MarkerSearch::MarkerSearch(std::span<const std::string_view> markers)
     byBlock_ = byBlock_ && named;
     for (std::size_t i = 0; i < markers.size() && byBlock_; ++i) {
         indexOf_[static_cast<unsigned char>(markers[i][namingOffset_])] = static_cast<std::uint8_t>(i);
-        wordOf_[i] = words[i];
     }
 #else
     firstBytes_ = 0x0101010101010101ULL * first;

@@ -200,7 +200,6 @@ private:
     // Markers of four bytes, up to four of them (the common case): each
     // candidate is compared with all at once.
     bool fourOfFour_ = false;
-    std::int32_t firstWord_ = 0;
     __m128i markerWords_;
     bool byBlock_ = false;
     std::size_t namingOffset_ = 1;
@@ -234,7 +233,7 @@ private:
             const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(hits));
 #if defined(__SSE2__)
             if (fourOfFour_) {
-                if (end - (begin + at) >= 4) LookAtWord(begin + at, at, firstWord_, markerWords_, found);
+                if (end - (begin + at) >= 4) LookAtWord(begin + at, at, wordOf_[0], markerWords_, found);
                 continue;
             }
 #endif

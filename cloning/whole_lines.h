@@ -42,9 +42,8 @@ template <typename Scanner, typename Out>
     // A marker's four bytes, and the byte after a CR, are looked at only
     // once they are read: the last three bytes read wait for the next load.
     constexpr std::size_t kReach = 3;
-    // Past every marker's index in the list: the copy of whole lines takes
-    // four markers at most.
-    constexpr std::size_t kNone = 4;
+    // Past every marker's index in the list.
+    constexpr std::size_t kNone = MarkerSearch::kNoMarker;
     // A block with a place to look at: where it starts, its masks, and the
     // last CR before it. The blocks of a load are scanned first, with no
     // call among them, and only those with such places are looked at again.
@@ -115,14 +114,14 @@ template <typename Scanner, typename Out>
         // A CR among the last bytes read ends its line if the byte after it
         // is read; a marker cannot start there and be in a line that ends.
         // Two bytes at most, in any load but the first.
-        for (std::size_t at = std::max(limit, scanned); at + 1 < size; ++at) {
+        scanned = std::max(limit, scanned);
+        for (std::size_t at = scanned; at + 1 < size; ++at) {
             if (text[at] != kCarriageReturn) [[likely]]
                 continue;
             if (pendingIndex != kNone) insert();
             if (text[at + 1] != kLineFeed) out.LineFeedAfter(at);
             lastCr = static_cast<std::ptrdiff_t>(at);
         }
-        scanned = std::max(limit, scanned);
         if (lastCr >= 0) {
             // The lines that end among the bytes read go out before the next load is read.
             const std::size_t end = static_cast<std::size_t>(lastCr) + 1 + (text[lastCr + 1] == kLineFeed);
