@@ -66,17 +66,14 @@ def main():
     for name, runs in times.items():
         wall, user, system = (statistics.median(run[i] for run in runs) for i in range(3))
         line = "%-10s wall %.3f s  user %.3f s  sys %.3f s" % (name, wall, user, system)
+        # Each build over both floors; dd over the output over dd over the template.
         for floor in ("dd_bs128", "dd_output"):
-            if name.startswith("dd") or floor not in times:
+            if name == "dd_bs128" or name == floor or floor not in times:
                 continue
             ratios = [run[0] / dd[0] for run, dd in zip(runs, times[floor])]
             line += "  wall/%s %.3f (quartiles %.3f to %.3f)" % (
                 "dd" if floor == "dd_bs128" else floor, statistics.median(ratios),
                 *statistics.quantiles(ratios, n=4)[::2])
-        if name == "dd_output":
-            ratios = [run[0] / dd[0] for run, dd in zip(runs, times["dd_bs128"])]
-            line += "  wall/dd %.3f (quartiles %.3f to %.3f)" % (
-                statistics.median(ratios), *statistics.quantiles(ratios, n=4)[::2])
         print(line)
     if instructions:
         size = os.path.getsize(os.path.join(directory, template))

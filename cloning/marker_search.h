@@ -204,7 +204,7 @@ private:
     bool byBlock_ = false;
     std::size_t namingOffset_ = 1;
     std::uint8_t indexOf_[256];
-    std::int32_t wordOf_[kNoMarker + 1] = {};
+    std::int32_t wordOf_[kNoMarker] = {};
     __m128i telling_[2];
     std::size_t tellingOffset_ = 1;
 #else
