@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "line_files.h"
 
@@ -46,6 +49,7 @@ public:
         writer_.WriteLine(head, name, tail);
     }
 
+#if defined(__SSE2__)
     // The lines of a load that end among its bytes, put into the writer's
     // buffer by the copy itself: the bytes as they stand, with the name
     // amid them where it goes and an LF behind a CR that has none. A value
@@ -53,7 +57,12 @@ public:
     // whatever the bytes it stores may alias.
     class WholeLines {
     public:
-        WholeLines(LineWriter& writer, std::string_view name) : writer_(writer), name_(name) {}
+        WholeLines(LineWriter& writer, std::string_view name)
+            : writer_(writer),
+              name_(name),
+              nameBytes_(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data())))
+        {
+        }
 
         // The unread bytes of the reader's window, which may be read past
         // their end; every index below counts from `text`.
@@ -72,7 +81,7 @@ public:
                 Put(name_.data(), name_.size());
             } else {
                 out_ = LineWriter::CopyAhead(out_, text_ + from_, size);
-                std::memcpy(out_, name_.data(), LineWriter::kNameReadAhead);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out_), nameBytes_);
                 out_ += name_.size();
             }
             from_ = position;
@@ -118,6 +127,8 @@ public:
 
         LineWriter& writer_;
         std::string_view name_;
+        // A short name's bytes, held in a register by the copy loop.
+        __m128i nameBytes_;
         const char* text_ = nullptr;
         std::size_t from_ = 0;  // the first byte not yet put into the buffer
         char* out_ = nullptr;
@@ -128,6 +139,7 @@ public:
     };
     // With the sink's copy of the name, which may be read in one move.
     WholeLines Whole(std::string_view) { return {writer_, name_}; }
+#endif
 
     void WritePart(std::string_view bytes) override { writer_.WritePart(bytes); }
     void WriteName(std::string_view name, std::uint64_t) override { writer_.WritePart(name); }

@@ -9,7 +9,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 #include "block_scan.h"
@@ -44,16 +43,6 @@ template <typename Scanner, typename Out>
     constexpr std::size_t kReach = 3;
     // Past every marker's index in the list.
     constexpr std::size_t kNone = MarkerSearch::kNoMarker;
-    // A block with a place to look at: where it starts, its masks, and the
-    // last CR before it. The blocks of a load are scanned first, with no
-    // call among them, and only those with such places are looked at again.
-    struct Marked {
-        std::size_t block;
-        std::uint64_t events;
-        std::uint64_t lineEnds;
-        std::ptrdiff_t crBefore;
-    };
-    Marked marked[kLineWindowSize / kBlock + 1];
     std::size_t scanned = 0;
     std::ptrdiff_t lastCr = -1;  // the last CR before `scanned`, or less than 0 for none
     // The marker that decides where the name goes in the line being
@@ -71,22 +60,20 @@ template <typename Scanner, typename Out>
             pendingIndex = kNone;
         };
         const std::size_t limit = size > kReach ? size - kReach : 0;
-        std::size_t count = 0;
         for (std::size_t block = scanned; block < limit; block += kBlock) {
             BlockMasks masks = scanner.At(text + block);
             if (limit - block < kBlock) {
                 masks.events &= Below(limit - block);
                 masks.lineEnds &= Below(limit - block);
             }
-            if (masks.events != 0) marked[count++] = {block, masks.events, masks.lineEnds, lastCr};
-            if (masks.lineEnds != 0) lastCr = static_cast<std::ptrdiff_t>(block) + HighestBit(masks.lineEnds);
-        }
-        for (const Marked& block : std::span(marked, count)) {
-            for (std::uint64_t events = block.events; events != 0; events &= events - 1) {
+            for (std::uint64_t events = masks.events; events != 0; events &= events - 1) {
                 const auto bit = static_cast<std::size_t>(std::countr_zero(events));
-                const std::size_t at = block.block + bit;
-                if (block.lineEnds >> bit & 1) {
-                    // A CR with no LF after it, which ends any line pending.
+                const std::size_t at = block + bit;
+                // A CR with no LF after it, which ends any line pending. Rare
+                // in real templates: said so, GCC keeps its registers for the
+                // markers' path (a tenth of an instruction a byte where a name
+                // is on every line).
+                if (masks.lineEnds >> bit & 1) [[unlikely]] {
                     if (pendingIndex != kNone) insert();
                     out.LineFeedAfter(at);
                     continue;
@@ -94,10 +81,9 @@ template <typename Scanner, typename Out>
                 if (pendingIndex != kNone) {
                     // The last CR before the place: its line is the pending
                     // marker's, or one after it.
-                    const std::uint64_t crsBefore = block.lineEnds & Below(bit);
+                    const std::uint64_t crsBefore = masks.lineEnds & Below(bit);
                     const std::ptrdiff_t crBefore =
-                        crsBefore != 0 ? static_cast<std::ptrdiff_t>(block.block) + HighestBit(crsBefore)
-                                       : block.crBefore;
+                        crsBefore != 0 ? static_cast<std::ptrdiff_t>(block) + HighestBit(crsBefore) : lastCr;
                     if (crBefore > static_cast<std::ptrdiff_t>(pendingAt)) {
                         insert();
                     } else if (pendingIndex == 0) {
@@ -110,6 +96,7 @@ template <typename Scanner, typename Out>
                     pendingAt = at;
                 }
             }
+            if (masks.lineEnds != 0) lastCr = static_cast<std::ptrdiff_t>(block) + HighestBit(masks.lineEnds);
         }
         // A CR among the last bytes read ends its line if the byte after it
         // is read; a marker cannot start there and be in a line that ends.
