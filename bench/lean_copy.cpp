@@ -32,10 +32,10 @@ namespace {
 
 constexpr std::size_t kLoad = kLineBufferSize;
 constexpr std::size_t kWindow = kLineWindowSize;
-// Both may be read or written a little past their bytes: a 64-byte scan and
-// a 64-byte move at the end. A load's lines may grow the output by what the
-// window holds and a name for each line of six bytes or more (those with a
-// marker), on top of the part of a load that waits.
+// Both may be read or written a little past their bytes: a 64-byte scan, and
+// a move of up to a load at the end. A load's lines may grow the output by
+// what the window holds and a name for each line of six bytes or more (those
+// with a marker), on top of the part of a load that waits.
 alignas(64) char window[kWindow + 4 * kLoad];
 alignas(64) char output[6 * kWindow];
 
@@ -63,6 +63,9 @@ std::ptrdiff_t HighestBit(std::uint64_t bits) { return std::countl_zero(bits) ^ 
     }
 }
 
+// The bytes between names: with clang, up to 64 bytes in two moves, more in
+// a loop; GCC does better with the writer's own copy, 16 bytes a move.
+#if defined(__clang__)
 [[gnu::target("avx2")]] void Move64(char* to, const char* from)
 {
     const auto* in = reinterpret_cast<const __m256i*>(from);
@@ -71,7 +74,6 @@ std::ptrdiff_t HighestBit(std::uint64_t bits) { return std::countl_zero(bits) ^ 
     _mm256_storeu_si256(out + 1, _mm256_loadu_si256(in + 1));
 }
 
-// Up to 64 bytes in two moves, whatever their count; more in a loop.
 [[gnu::target("avx2")]] char* Put(char* to, const char* from, std::size_t size)
 {
     if (size <= 64) [[likely]] {
@@ -81,6 +83,9 @@ std::ptrdiff_t HighestBit(std::uint64_t bits) { return std::countl_zero(bits) ^ 
     }
     return to + size;
 }
+#else
+char* Put(char* to, const char* from, std::size_t size) { return LineWriter::CopyAhead(to, from, size); }
+#endif
 
 [[gnu::target("avx2")]] void Copy(os::FileHandle in, os::FileHandle out, const char* paddedName,
                                   std::size_t nameSize, const MarkerSearch& markers)
