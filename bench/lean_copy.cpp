@@ -87,8 +87,8 @@ std::ptrdiff_t HighestBit(std::uint64_t bits) { return std::countl_zero(bits) ^ 
 char* Put(char* to, const char* from, std::size_t size) { return LineWriter::CopyAhead(to, from, size); }
 #endif
 
-[[gnu::target("avx2")]] void Copy(os::FileHandle in, os::FileHandle out, const char* paddedName,
-                                  std::size_t nameSize, const MarkerSearch& markers)
+[[gnu::target("avx2")]] void Copy(os::FileHandle in, os::FileHandle out, const char* paddedName, std::size_t nameSize,
+                                  const MarkerSearch& markers)
 {
     const MarkerSearch::BlockScan scan = markers.Scan();
     const Avx2BlockScanner scanner(scan);
@@ -203,8 +203,7 @@ int main(int argc, char** argv)
     os::UniqueFile out;
     bool created = false;
     if (os::OpenForReading(argv[1], *in.Receive()) != 0) Stop("cannot open the template");
-    if (os::OpenOutput(argv[2], os::OutputMode::kOpenOrCreate, *out.Receive(), created) != 0 ||
-        os::Cut(out.Get()) != 0)
+    if (os::OpenOutput(argv[2], os::OutputMode::kOpenOrCreate, *out.Receive(), created) != 0 || os::Cut(out.Get()) != 0)
         Stop("cannot open the output");
     char padded[16] = {};
     std::memcpy(padded, name.data(), name.size());

@@ -58,9 +58,7 @@ public:
     class WholeLines {
     public:
         WholeLines(LineWriter& writer, std::string_view name)
-            : writer_(writer),
-              name_(name),
-              nameBytes_(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data())))
+            : writer_(writer), name_(name), nameBytes_(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data())))
         {
         }
 

@@ -44,7 +44,9 @@ template <typename Scanner, typename Out>
     // Past every marker's index in the list.
     constexpr std::size_t kNone = MarkerSearch::kNoMarker;
     std::size_t scanned = 0;
-    std::ptrdiff_t lastCr = -1;  // the last CR before `scanned`, or less than 0 for none
+    // The last CR before the block being looked at (between loads, before
+    // `scanned`), or less than 0 for none.
+    std::ptrdiff_t lastCr = -1;
     // The marker that decides where the name goes in the line being
     // scanned, as far as it has been scanned: its index in the list, kNone
     // for none, and where it starts.
