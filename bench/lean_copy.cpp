@@ -26,6 +26,7 @@
 #include "marker_search.h"
 #include "os_file.h"
 #include "project_rules.h"
+#include "whole_lines.h"
 
 namespace varnholm {
 namespace {
@@ -45,8 +46,8 @@ alignas(64) char output[6 * kWindow];
     std::exit(3);
 }
 
-std::uint64_t Below(std::size_t bit) { return (std::uint64_t{1} << bit) - 1; }
-std::ptrdiff_t HighestBit(std::uint64_t bits) { return std::countl_zero(bits) ^ 63; }
+using whole_lines::Below;
+using whole_lines::HighestBit;
 
 // The output's whole loads, written; what is left moves to the front now and then.
 [[gnu::noinline]] void WriteLoads(os::FileHandle file, char*& filled, std::size_t& written)
