@@ -32,13 +32,14 @@ MarkerSearch::MarkerSearch(std::span<const std::string_view> markers)
     const auto first = static_cast<unsigned char>(sharedFirstByte_ < 0 ? 0 : sharedFirstByte_);
 #if defined(__SSE2__)
     firstBytes_ = _mm_set1_epi8(static_cast<char>(first));
-    // Lanes past the markers hold a word no four bytes can match first:
-    // the mask of lanes before the best one found leaves them out.
     fourOfFour_ = sharedFirstByte_ >= 0 && markers.size() <= kNoMarker;
     for (std::size_t i = 0; i < markers.size() && fourOfFour_; ++i) {
         fourOfFour_ = markers[i].size() == sizeof wordOf_[i];
         if (fourOfFour_) std::memcpy(&wordOf_[i], markers[i].data(), sizeof wordOf_[i]);
     }
+    // Lanes past the markers hold the first marker's word, so that a place
+    // that matches one is the first marker, which the first lane names.
+    for (std::size_t i = markers.size(); i < kNoMarker && fourOfFour_ && !markers.empty(); ++i) wordOf_[i] = wordOf_[0];
     markerWords_ = _mm_setr_epi32(wordOf_[0], wordOf_[1], wordOf_[2], wordOf_[3]);
     // A marker with a CR in it is in no line: it is left to the search of
     // single lines, which never looks past a line's end.
@@ -61,19 +62,6 @@ MarkerSearch::MarkerSearch(std::span<const std::string_view> markers)
         }
     }
     byBlock_ = byBlock_ && fewest <= 2;
-    std::fill(std::begin(indexOf_), std::end(indexOf_), kNoMarker);
-    bool named = false;
-    for (std::size_t offset = 1; offset < 4 && byBlock_ && !named; ++offset) {
-        std::string bytes;
-        for (const std::string_view marker : markers) bytes += marker[offset];
-        named = true;
-        for (std::size_t i = 0; i < bytes.size() && named; ++i) named = bytes.find(bytes[i]) == i;
-        if (named) namingOffset_ = offset;
-    }
-    byBlock_ = byBlock_ && named;
-    for (std::size_t i = 0; i < markers.size() && byBlock_; ++i) {
-        indexOf_[static_cast<unsigned char>(markers[i][namingOffset_])] = static_cast<std::uint8_t>(i);
-    }
 #else
     firstBytes_ = 0x0101010101010101ULL * first;
 #endif

@@ -99,9 +99,8 @@ public:
 #if defined(__SSE2__)
     // True when the markers are the common kind that lines in a window can
     // be searched for a block at a time, together with their ends: up to
-    // four, of four bytes each, all starting alike, none holding a CR, at
-    // one place after the first no more than two bytes among them, and at
-    // one place all different.
+    // four, of four bytes each, all starting alike, none holding a CR, and
+    // at one place after the first no more than two bytes among them.
     bool SearchesByBlock() const { return byBlock_; }
     // What a scan of lines for their ends and for the places a marker can
     // start compares each byte with. A copy of its own is kept in registers
@@ -115,23 +114,22 @@ public:
         // which of the markers' first bytes in a line are no marker.
         __m128i telling[2];
         std::size_t offset;
-        // The markers' bytes at `naming` are all different: that byte names
-        // the one marker a place can be, whose four bytes are then compared.
-        std::size_t naming;
-        const std::uint8_t* indexOf;  // of each byte value, the marker's index, or kNoMarker
-        const std::int32_t* words;    // of each index, the marker's bytes, and 0 past them
+        // Each marker's four bytes, one lane each; a lane past the markers
+        // holds the first marker's, which the first lane wins over.
+        __m128i words;
 
-        // Which marker before `before` in the list starts at `at`, whose four
-        // bytes the caller has; `before` for none. A few instructions, with
-        // no look at the markers one by one: it runs once a marker.
+        // Which marker before `before` in the list starts at `at`, whose 16
+        // bytes the caller may read; `before` for none. One compare with all
+        // the markers at once, and no table to hold in a register: it runs
+        // once a marker.
         std::size_t MarkerBefore(const char* at, std::size_t before) const
         {
-            std::int32_t word;
-            std::memcpy(&word, at, sizeof word);
-            // The first marker of the list, the most common, at once.
-            if (word == words[0]) return 0;
-            const std::size_t index = indexOf[static_cast<unsigned char>(at[naming])];
-            return index < before && word == words[index] ? index : before;
+            const __m128i word = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), 0);
+            const auto lanes =
+                static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(word, words))));
+            // The lowest lane is the first in the list; one at or past
+            // `before` gives `before`.
+            return static_cast<std::size_t>(std::countr_zero(lanes | 1U << before));
         }
     };
     static constexpr std::uint8_t kNoMarker = 4;
@@ -139,8 +137,8 @@ public:
     static bool HasAvx2();
     BlockScan Scan() const
     {
-        return {_mm_set1_epi8('\r'), _mm_set1_epi8('\n'), firstBytes_, {telling_[0], telling_[1]},
-                tellingOffset_,      namingOffset_,       indexOf_,    wordOf_};
+        return {_mm_set1_epi8('\r'),        _mm_set1_epi8('\n'), firstBytes_,
+                {telling_[0], telling_[1]}, tellingOffset_,      markerWords_};
     }
 #endif
 
@@ -202,8 +200,6 @@ private:
     bool fourOfFour_ = false;
     __m128i markerWords_;
     bool byBlock_ = false;
-    std::size_t namingOffset_ = 1;
-    std::uint8_t indexOf_[256];
     std::int32_t wordOf_[kNoMarker] = {};
     __m128i telling_[2];
     std::size_t tellingOffset_ = 1;

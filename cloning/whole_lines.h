@@ -102,14 +102,16 @@ template <typename Scanner, typename Out>
         }
         // A CR among the last bytes read ends its line if the byte after it
         // is read; a marker cannot start there and be in a line that ends.
-        // Two bytes at most, in any load but the first.
+        // Two bytes in any load but the first, and mostly neither is a CR.
         scanned = std::max(limit, scanned);
-        for (std::size_t at = scanned; at + 1 < size; ++at) {
-            if (text[at] != kCarriageReturn) [[likely]]
-                continue;
-            if (pendingIndex != kNone) insert();
-            if (text[at + 1] != kLineFeed) out.LineFeedAfter(at);
-            lastCr = static_cast<std::ptrdiff_t>(at);
+        if (scanned + kReach != size || text[scanned] == kCarriageReturn || text[scanned + 1] == kCarriageReturn)
+            [[unlikely]] {
+            for (std::size_t at = scanned; at + 1 < size; ++at) {
+                if (text[at] != kCarriageReturn) continue;
+                if (pendingIndex != kNone) insert();
+                if (text[at + 1] != kLineFeed) out.LineFeedAfter(at);
+                lastCr = static_cast<std::ptrdiff_t>(at);
+            }
         }
         if (lastCr >= 0) {
             // The lines that end among the bytes read go out before the next load is read.

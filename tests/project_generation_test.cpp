@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -189,6 +191,41 @@ TEST(FirstInTest, EveryPlaceOfAMarkerAmongDotsAgainstAPlainSearch)
         }
     }
 }
+
+#if defined(__SSE2__)
+// The copy of whole lines names the marker at a place with one compare
+// against every marker of the list at once: lanes past a short list must
+// never answer, also for four bytes of 0 where the markers start with 0.
+TEST(MarkerBeforeTest, EveryMarkerAndNearMissAgainstAPlainCompare)
+{
+    using namespace std::string_view_literals;
+    constexpr std::string_view kLedByZero[] = {"\0ab1"sv, "\0ab2"sv};
+    const std::span<const std::string_view> lists[] = {kProjectMarkers, kWorkspaceMarkers, kLedByZero};
+    for (const std::span<const std::string_view> markers : lists) {
+        const MarkerSearch search(markers);
+        ASSERT_TRUE(search.SearchesByBlock());
+        const MarkerSearch::BlockScan scan = search.Scan();
+        std::vector<std::string> places(markers.begin(), markers.end());
+        for (const std::string_view marker : markers) places.push_back(std::string(marker.substr(0, 3)) + "x");
+        places.push_back(std::string(4, '\0'));
+        for (const std::string& place : places) {
+            char bytes[16] = {};
+            place.copy(bytes, place.size());
+            std::vector<std::size_t> befores(markers.size());
+            for (std::size_t i = 0; i < befores.size(); ++i) befores[i] = i;
+            befores.push_back(MarkerSearch::kNoMarker);
+            for (const std::size_t before : befores) {
+                std::size_t want = before;
+                for (std::size_t i = 0; i < std::min(before, markers.size()) && want == before; ++i) {
+                    if (place == markers[i]) want = i;
+                }
+                EXPECT_EQ(scan.MarkerBefore(bytes, before), want)
+                    << testing::PrintToString(place) << " before " << before << " of " << markers.size();
+            }
+        }
+    }
+}
+#endif
 
 TEST_F(GenerationTest, EmptyNameCopiesUnchangedToDotFiles)
 {
