@@ -88,8 +88,8 @@ using whole_lines::HighestBit;
 char* Put(char* to, const char* from, std::size_t size) { return LineWriter::CopyAhead(to, from, size); }
 #endif
 
-[[gnu::target("avx2")]] void Copy(os::FileHandle in, os::FileHandle out, const char* paddedName, std::size_t nameSize,
-                                  const MarkerSearch& markers)
+[[gnu::target("avx2,bmi,bmi2")]] void Copy(os::FileHandle in, os::FileHandle out, const char* paddedName,
+                                           std::size_t nameSize, const MarkerSearch& markers)
 {
     const MarkerSearch::BlockScan scan = markers.Scan();
     const Avx2BlockScanner scanner(scan);
@@ -194,7 +194,7 @@ int main(int argc, char** argv)
     if (argc != 4) Stop("usage: lean_copy TEMPLATE OUTPUT NAME");
     const std::string name = argv[3];
     if (name.empty() || name.size() > 16) Stop("a name of 1 to 16 bytes");
-    if (!MarkerSearch::HasAvx2()) Stop("a processor without AVX2");
+    if (!MarkerSearch::HasAvx2()) Stop("a processor without AVX2, BMI1 and BMI2");
     const std::string templateName = argv[1];
     const bool workspace = templateName.ends_with(kWorkspaceSuffix);
     const MarkerSearch markers(workspace ? std::span<const std::string_view>(kWorkspaceMarkers)

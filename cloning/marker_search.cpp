@@ -95,7 +95,8 @@ bool MarkerSearch::HasAvx2()
     // The tests' build runs both scans, so that each is tested on any machine.
     if (!hooks::avx2Allowed) return false;
 #endif
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has =
+        __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
     return has;
 }
 

@@ -133,7 +133,10 @@ public:
         }
     };
     static constexpr std::uint8_t kNoMarker = 4;
-    // Whether this processor (and its system) can run AVX2; asked once.
+    // Whether this processor (and its system) can run AVX2, and BMI1 and
+    // BMI2, whose bit instructions the copy loop built for AVX2 uses (every
+    // such processor has them, but a virtual machine may hide them); asked
+    // once.
     static bool HasAvx2();
     BlockScan Scan() const
     {

@@ -137,9 +137,12 @@ void CopyWithSse2(LineReader& reader, Sink& sink, std::string_view projectName, 
 }
 
 #if !defined(_WIN32)
+// With BMI2 the loop's bit work (the bits below a place, a shift by a
+// place) takes one instruction each: a fifth of an instruction a byte where
+// a name is on most lines.
 template <typename Sink>
-[[gnu::target("avx2")]] void CopyWithAvx2(LineReader& reader, Sink& sink, std::string_view projectName,
-                                          const MarkerSearch& markers)
+[[gnu::target("avx2,bmi,bmi2")]] void CopyWithAvx2(LineReader& reader, Sink& sink, std::string_view projectName,
+                                                   const MarkerSearch& markers)
 {
     const MarkerSearch::BlockScan scan = markers.Scan();
     Copy(Avx2BlockScanner(scan), scan, reader, sink.Whole(projectName));
