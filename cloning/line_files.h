@@ -298,14 +298,24 @@ public:
     // How much of a short name such a copy moves at once, read from a
     // buffer of this size.
     static constexpr std::size_t kNameReadAhead = 16;
+    // 32 bytes in one move where the caller is built for AVX, in two
+    // elsewhere: a memcpy of 32 bytes is two moves even there, GCC tuned
+    // for processors of every kind.
+    typedef char Bytes32 __attribute__((vector_size(32), aligned(1), may_alias));
+    static void Move32(char* out, const char* in)
+    {
+        const Bytes32 bytes = *reinterpret_cast<const Bytes32*>(in);
+        *reinterpret_cast<Bytes32*>(out) = bytes;
+    }
     static char* CopyAhead(char* out, const char* in, std::size_t size)
     {
         if (size <= kReadAhead / 4) {
-            std::memcpy(out, in, kReadAhead / 4);
+            Move32(out, in);
         } else if (size <= kReadAhead / 2) {
-            std::memcpy(out, in, kReadAhead / 2);
+            Move32(out, in);
+            Move32(out + 32, in + 32);
         } else if (size <= kReadAhead) {
-            std::memcpy(out, in, kReadAhead);
+            for (std::size_t at = 0; at < kReadAhead; at += 32) Move32(out + at, in + at);
         } else {
             std::memcpy(out, in, size);
         }
