@@ -122,8 +122,8 @@ char* Put(char* to, const char* from, std::size_t size) { return LineWriter::Cop
             fill = kept;
             start = 0;
         }
-        std::size_t got = 0;
-        if (os::Read(in, window + fill, kLoad, got) != 0) Stop("read");
+        const auto [code, got] = os::Read(in, window + fill, kLoad);
+        if (code != 0) Stop("read");
         if (got == 0) {
             if (start != fill) Stop("a last line without its line break");
             const std::size_t left = static_cast<std::size_t>(filled - output) - written;

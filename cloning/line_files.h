@@ -171,8 +171,7 @@ private:
         // line is moved at most once a window.
         std::size_t moved = 0;
         if (keepFrom == fill_ || fill_ + kLineBufferSize > kLineWindowSize) moved = MoveToFront(keepFrom);
-        std::size_t got = 0;
-        const std::int32_t code = os::Read(file_.Get(), window_ + fill_, kLineBufferSize, got);
+        const auto [code, got] = os::Read(file_.Get(), window_ + fill_, kLineBufferSize);
         if (code != 0) [[unlikely]]
             Fail(code);
         // Looked for once a load, not once a line. A load is mostly a whole

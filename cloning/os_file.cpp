@@ -75,10 +75,10 @@ std::int32_t OpenForReading(const std::string& name, FileHandle& file)
     return Opened(platform::OpenForReading(name, file));
 }
 
-std::int32_t Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t& got)
+ReadResult Read(FileHandle file, char* buffer, std::size_t capacity)
 {
-    if (const std::int32_t code = fault::Injected("Read")) return code;
-    return platform::Read(file, buffer, capacity, got);
+    if (const std::int32_t code = fault::Injected("Read")) return {code, 0};
+    return platform::Read(file, buffer, capacity);
 }
 
 std::int32_t ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got)

@@ -103,8 +103,15 @@ bool NameLeadsTo(const std::string& name, FileHandle file);
 // Opens an existing file for reading; others may read it but not write it.
 std::int32_t OpenForReading(const std::string& name, FileHandle& file);
 
+// What a read gives: 0 or the error's code, and how many bytes it read.
+// Returned whole, in two registers: a read is made once a load.
+struct ReadResult {
+    std::int32_t code;
+    std::size_t got;
+};
+
 // Reads up to capacity bytes; got == 0 marks the end of the file.
-std::int32_t Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t& got);
+ReadResult Read(FileHandle file, char* buffer, std::size_t capacity);
 
 // Reads up to capacity bytes from `offset` on, leaving the place where the
 // next Read starts as it was; got == 0 marks the end of the file.

@@ -446,15 +446,13 @@ std::int32_t OpenForReading(const std::string& name, FileHandle& file)
 namespace {
 
 // A read or write interrupted, or failed: out of the way of the call made
-// once a load, which thus needs no registers of its own saved.
-[[gnu::noinline, gnu::cold]] std::int32_t ReadAgainOrFail(FileHandle file, char* buffer, std::size_t capacity,
-                                                          std::size_t& got)
+// once a load.
+[[gnu::noinline, gnu::cold]] ReadResult ReadAgainOrFail(FileHandle file, char* buffer, std::size_t capacity)
 {
     ssize_t n = -1;
     while (n < 0 && errno == EINTR) n = ::read(static_cast<int>(file), buffer, capacity);
-    if (n < 0) return Fail({});
-    got = static_cast<std::size_t>(n);
-    return 0;
+    if (n < 0) return {Fail({}), 0};
+    return {0, static_cast<std::size_t>(n)};
 }
 
 [[gnu::noinline]] std::int32_t WriteRest(FileHandle file, const char* data, std::size_t size, ssize_t written)
@@ -475,13 +473,12 @@ namespace {
 
 }  // namespace
 
-std::int32_t Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t& got)
+ReadResult Read(FileHandle file, char* buffer, std::size_t capacity)
 {
     const ssize_t n = ::read(static_cast<int>(file), buffer, capacity);
     if (n < 0) [[unlikely]]
-        return ReadAgainOrFail(file, buffer, capacity, got);
-    got = static_cast<std::size_t>(n);
-    return 0;
+        return ReadAgainOrFail(file, buffer, capacity);
+    return {0, static_cast<std::size_t>(n)};
 }
 
 std::int32_t ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got)

@@ -380,12 +380,11 @@ std::int32_t OpenForReading(const std::string& name, FileHandle& file)
     return OpenShared(name, GENERIC_READ, OPEN_EXISTING, file);
 }
 
-std::int32_t Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t& got)
+ReadResult Read(FileHandle file, char* buffer, std::size_t capacity)
 {
     DWORD read = 0;
-    if (!::ReadFile(AsHandle(file), buffer, static_cast<DWORD>(capacity), &read, nullptr)) return LastError();
-    got = read;
-    return 0;
+    if (!::ReadFile(AsHandle(file), buffer, static_cast<DWORD>(capacity), &read, nullptr)) return {LastError(), 0};
+    return {0, read};
 }
 
 std::int32_t ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got)

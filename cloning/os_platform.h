@@ -15,7 +15,7 @@ std::int32_t RemoveCreated(const std::string& name, UniqueFile& file);
 bool SameOpenFile(FileHandle first, FileHandle second);
 bool NameLeadsTo(const std::string& name, FileHandle file);
 std::int32_t OpenForReading(const std::string& name, FileHandle& file);
-std::int32_t Read(FileHandle file, char* buffer, std::size_t capacity, std::size_t& got);
+ReadResult Read(FileHandle file, char* buffer, std::size_t capacity);
 std::int32_t ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got);
 std::int32_t Write(FileHandle file, const char* data, std::size_t size);
 std::int32_t Close(FileHandle file);

@@ -117,18 +117,17 @@ TEST_F(WriteZeroTest, AnInterruptedReadIsMadeAgain)
         os::UniqueFile file;
         ASSERT_EQ(os::OpenForReading("in", *file.Receive()), 0);
         char buffer[16];
-        std::size_t got = 0;
         readScript = script;
-        EXPECT_EQ(os::Read(file.Get(), buffer, sizeof buffer, got), 0);
+        const os::ReadResult read = os::Read(file.Get(), buffer, sizeof buffer);
         readScript.clear();
-        EXPECT_EQ(std::string(buffer, got), "abcdef") << script.size() << " interruptions";
+        EXPECT_EQ(read.code, 0);
+        EXPECT_EQ(std::string(buffer, read.got), "abcdef") << script.size() << " interruptions";
     }
     os::UniqueFile file;
     ASSERT_EQ(os::OpenForReading("in", *file.Receive()), 0);
     char buffer[16];
-    std::size_t got = 0;
     readScript = {-EIO};
-    EXPECT_NE(os::Read(file.Get(), buffer, sizeof buffer, got), 0) << "a failed read is no read";
+    EXPECT_NE(os::Read(file.Get(), buffer, sizeof buffer).code, 0) << "a failed read is no read";
     readScript.clear();
 }
 
