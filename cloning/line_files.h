@@ -167,10 +167,10 @@ private:
     template <typename HoldsCtrlZ>
     std::size_t Load(std::size_t keepFrom, HoldsCtrlZ holdsCtrlZ)
     {
-        // Only moved when nothing is left to keep or the window is full, so a
-        // line is moved at most once a window.
+        // Only moved when the window is full, so a line is moved at most once
+        // a window, and a load mostly costs no look at what is kept.
         std::size_t moved = 0;
-        if (keepFrom == fill_ || fill_ + kLineBufferSize > kLineWindowSize) moved = MoveToFront(keepFrom);
+        if (fill_ + kLineBufferSize > kLineWindowSize) moved = MoveToFront(keepFrom);
         const auto [code, got] = os::Read(file_.Get(), window_ + fill_, kLineBufferSize);
         if (code != 0) [[unlikely]]
             Fail(code);
