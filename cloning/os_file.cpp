@@ -3,6 +3,7 @@
 // call sees them; the directory-entry comparison; the test hooks.
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "os_fault_injection.h"
 #include "os_file.h"
@@ -75,10 +76,28 @@ std::int32_t OpenForReading(const std::string& name, FileHandle& file)
     return Opened(platform::OpenForReading(name, file));
 }
 
-ReadResult Read(FileHandle file, char* buffer, std::size_t capacity)
+namespace {
+
+// The code a test's hook put in place of the last ReadOnce or WriteOnce,
+// which then failed without reaching the system: the call after it, which
+// would ask the system why, gives it.
+std::int32_t injectedFailure = 0;
+
+}  // namespace
+
+std::ptrdiff_t ReadOnce(FileHandle file, char* buffer, std::size_t capacity)
 {
-    if (const std::int32_t code = fault::Injected("Read")) return {code, 0};
-    return platform::Read(file, buffer, capacity);
+    if (const std::int32_t code = fault::Injected("Read")) {
+        injectedFailure = code;
+        return -1;
+    }
+    return platform::ReadOnce(file, buffer, capacity);
+}
+
+ReadResult ReadAgainOrFail(FileHandle file, char* buffer, std::size_t capacity)
+{
+    if (const std::int32_t code = std::exchange(injectedFailure, 0)) return {code, 0};
+    return platform::ReadAgainOrFail(file, buffer, capacity);
 }
 
 std::int32_t ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got)
@@ -87,10 +106,19 @@ std::int32_t ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::si
     return platform::ReadAt(file, offset, buffer, capacity, got);
 }
 
-std::int32_t Write(FileHandle file, const char* data, std::size_t size)
+std::ptrdiff_t WriteOnce(FileHandle file, const char* data, std::size_t size)
 {
-    if (const std::int32_t code = fault::Injected("Write")) return code;
-    return platform::Write(file, data, size);
+    if (const std::int32_t code = fault::Injected("Write")) {
+        injectedFailure = code;
+        return -1;
+    }
+    return platform::WriteOnce(file, data, size);
+}
+
+std::int32_t WriteRest(FileHandle file, const char* data, std::size_t size, std::ptrdiff_t taken)
+{
+    if (const std::int32_t code = std::exchange(injectedFailure, 0)) return code;
+    return platform::WriteRest(file, data, size, taken);
 }
 
 std::int32_t Close(FileHandle file)

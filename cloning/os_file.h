@@ -111,15 +111,48 @@ struct ReadResult {
     std::size_t got;
 };
 
+// A read and a write are made once a load: inline, each is the one system
+// call with nothing around it, and only what is rare (a call that failed, was
+// interrupted or took part of the bytes) goes on to a call of its own.
+
+// One read of up to capacity bytes, as the system makes it: how many it read,
+// or less than 0 when it read nothing.
+std::ptrdiff_t ReadOnce(FileHandle file, char* buffer, std::size_t capacity);
+// Right after a ReadOnce that read nothing, with the same arguments: reads
+// again while the system says the read was interrupted; otherwise the code
+// of its error.
+[[gnu::cold]] ReadResult ReadAgainOrFail(FileHandle file, char* buffer, std::size_t capacity);
+
 // Reads up to capacity bytes; got == 0 marks the end of the file.
-ReadResult Read(FileHandle file, char* buffer, std::size_t capacity);
+inline ReadResult Read(FileHandle file, char* buffer, std::size_t capacity)
+{
+    const std::ptrdiff_t got = ReadOnce(file, buffer, capacity);
+    if (got >= 0) [[likely]]
+        return {0, static_cast<std::size_t>(got)};
+    return ReadAgainOrFail(file, buffer, capacity);
+}
 
 // Reads up to capacity bytes from `offset` on, leaving the place where the
 // next Read starts as it was; got == 0 marks the end of the file.
 std::int32_t ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got);
 
+// One write of some bytes, more than none, as the system makes it: how many
+// it took, or less than 0 when it failed.
+std::ptrdiff_t WriteOnce(FileHandle file, const char* data, std::size_t size);
+// Right after a WriteOnce of these bytes that took `taken` of them, fewer
+// than all (less than 0 for a failure): writes the rest, making again a write
+// the system says was interrupted, or gives the code of the error.
+[[gnu::cold]] std::int32_t WriteRest(FileHandle file, const char* data, std::size_t size, std::ptrdiff_t taken);
+
 // Writes all size bytes or fails.
-std::int32_t Write(FileHandle file, const char* data, std::size_t size);
+inline std::int32_t Write(FileHandle file, const char* data, std::size_t size)
+{
+    if (size == 0) return 0;
+    const std::ptrdiff_t taken = WriteOnce(file, data, size);
+    if (taken == static_cast<std::ptrdiff_t>(size)) [[likely]]
+        return 0;
+    return WriteRest(file, data, size, taken);
+}
 
 // Releases the handle even when it reports a failure.
 std::int32_t Close(FileHandle file);

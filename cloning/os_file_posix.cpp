@@ -443,41 +443,18 @@ std::int32_t OpenForReading(const std::string& name, FileHandle& file)
     return OpenHeld(NativeName(name), O_RDONLY, Role::kTemplate, Hold::kRead, file);
 }
 
-namespace {
+// Nothing around the system call: the call made once a load jumps straight
+// to it, and keeps nothing for what is rare.
+std::ptrdiff_t ReadOnce(FileHandle file, char* buffer, std::size_t capacity)
+{
+    return ::read(static_cast<int>(file), buffer, capacity);
+}
 
-// A read or write interrupted, or failed: out of the way of the call made
-// once a load.
-[[gnu::noinline, gnu::cold]] ReadResult ReadAgainOrFail(FileHandle file, char* buffer, std::size_t capacity)
+ReadResult ReadAgainOrFail(FileHandle file, char* buffer, std::size_t capacity)
 {
     ssize_t n = -1;
     while (n < 0 && errno == EINTR) n = ::read(static_cast<int>(file), buffer, capacity);
     if (n < 0) return {Fail({}), 0};
-    return {0, static_cast<std::size_t>(n)};
-}
-
-[[gnu::noinline]] std::int32_t WriteRest(FileHandle file, const char* data, std::size_t size, ssize_t written)
-{
-    for (ssize_t n = written;; n = ::write(static_cast<int>(file), data, size)) {
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Fail({});
-        }
-        // A write that takes nothing would be tried again forever; a device
-        // that does so has no room, as Windows says of it too.
-        if (n == 0) return win_error::kDiskFull;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        if (size == 0) return 0;
-    }
-}
-
-}  // namespace
-
-ReadResult Read(FileHandle file, char* buffer, std::size_t capacity)
-{
-    const ssize_t n = ::read(static_cast<int>(file), buffer, capacity);
-    if (n < 0) [[unlikely]]
-        return ReadAgainOrFail(file, buffer, capacity);
     return {0, static_cast<std::size_t>(n)};
 }
 
@@ -492,14 +469,25 @@ std::int32_t ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::si
     return 0;
 }
 
-std::int32_t Write(FileHandle file, const char* data, std::size_t size)
+std::ptrdiff_t WriteOnce(FileHandle file, const char* data, std::size_t size)
 {
-    if (size == 0) return 0;
-    // Almost always the whole of it, at once.
-    const ssize_t n = ::write(static_cast<int>(file), data, size);
-    if (n == static_cast<ssize_t>(size)) [[likely]]
-        return 0;
-    return WriteRest(file, data, size, n);
+    return ::write(static_cast<int>(file), data, size);
+}
+
+std::int32_t WriteRest(FileHandle file, const char* data, std::size_t size, std::ptrdiff_t taken)
+{
+    for (ssize_t n = taken;; n = ::write(static_cast<int>(file), data, size)) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Fail({});
+        }
+        // A write that takes nothing would be tried again forever; a device
+        // that does so has no room, as Windows says of it too.
+        if (n == 0) return win_error::kDiskFull;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        if (size == 0) return 0;
+    }
 }
 
 std::int32_t Close(FileHandle file)

@@ -380,12 +380,15 @@ std::int32_t OpenForReading(const std::string& name, FileHandle& file)
     return OpenShared(name, GENERIC_READ, OPEN_EXISTING, file);
 }
 
-ReadResult Read(FileHandle file, char* buffer, std::size_t capacity)
+std::ptrdiff_t ReadOnce(FileHandle file, char* buffer, std::size_t capacity)
 {
     DWORD read = 0;
-    if (!::ReadFile(AsHandle(file), buffer, static_cast<DWORD>(capacity), &read, nullptr)) return {LastError(), 0};
-    return {0, read};
+    if (!::ReadFile(AsHandle(file), buffer, static_cast<DWORD>(capacity), &read, nullptr)) return -1;
+    return static_cast<std::ptrdiff_t>(read);
 }
+
+// A read here is never interrupted: one that failed has failed.
+ReadResult ReadAgainOrFail(FileHandle, char*, std::size_t) { return {LastError(), 0}; }
 
 std::int32_t ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got)
 {
@@ -408,16 +411,23 @@ std::int32_t ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::si
     return code;
 }
 
-std::int32_t Write(FileHandle file, const char* data, std::size_t size)
+std::ptrdiff_t WriteOnce(FileHandle file, const char* data, std::size_t size)
 {
-    while (size > 0) {
-        DWORD written = 0;
-        if (!::WriteFile(AsHandle(file), data, static_cast<DWORD>(size), &written, nullptr)) return LastError();
-        if (written == 0) return win_error::kDiskFull;  // success that moves nothing would loop forever
-        data += written;
-        size -= written;
+    DWORD written = 0;
+    if (!::WriteFile(AsHandle(file), data, static_cast<DWORD>(size), &written, nullptr)) return -1;
+    return static_cast<std::ptrdiff_t>(written);
+}
+
+std::int32_t WriteRest(FileHandle file, const char* data, std::size_t size, std::ptrdiff_t taken)
+{
+    for (;;) {
+        if (taken < 0) return LastError();
+        if (taken == 0) return win_error::kDiskFull;  // success that moves nothing would loop forever
+        data += taken;
+        size -= static_cast<std::size_t>(taken);
+        if (size == 0) return 0;
+        taken = WriteOnce(file, data, size);
     }
-    return 0;
 }
 
 std::int32_t Close(FileHandle file) { return ::CloseHandle(AsHandle(file)) ? 0 : LastError(); }

@@ -15,9 +15,11 @@ std::int32_t RemoveCreated(const std::string& name, UniqueFile& file);
 bool SameOpenFile(FileHandle first, FileHandle second);
 bool NameLeadsTo(const std::string& name, FileHandle file);
 std::int32_t OpenForReading(const std::string& name, FileHandle& file);
-ReadResult Read(FileHandle file, char* buffer, std::size_t capacity);
+std::ptrdiff_t ReadOnce(FileHandle file, char* buffer, std::size_t capacity);
+ReadResult ReadAgainOrFail(FileHandle file, char* buffer, std::size_t capacity);
 std::int32_t ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got);
-std::int32_t Write(FileHandle file, const char* data, std::size_t size);
+std::ptrdiff_t WriteOnce(FileHandle file, const char* data, std::size_t size);
+std::int32_t WriteRest(FileHandle file, const char* data, std::size_t size, std::ptrdiff_t taken);
 std::int32_t Close(FileHandle file);
 bool SameFile(const std::string& first, const std::string& second);
 // True when the two names, already resolved to a directory and a file name
