@@ -11,9 +11,10 @@ and the median of each round's wall time over dd's. With --dd-over, each
 round also copies FILE with dd bs=128: given the expected output, that is the
 floor where the output is larger than the input, and each build's wall time
 over it is printed too. The first round warms the page cache and is not
-counted. With --instructions, each CLI also runs once
-under callgrind, and its instructions per byte of the template are printed:
-a figure that does not drift with the machine's load.
+counted. Before each run, what the last one wrote goes to the disk, untimed,
+so that no run pays for another's writeback. With --instructions, each CLI
+also runs once under callgrind, and its instructions per byte of the template
+are printed: a figure that does not drift with the machine's load.
 """
 import os
 import re
@@ -60,6 +61,11 @@ def main():
     times = {name: [] for name in commands}
     for round_number in range(rounds + 1):
         for name, command in commands.items():
+            # The last run's output goes to the disk first, untimed: its
+            # writeback would otherwise fall on whichever run comes next
+            # (each writes tens of megabytes), and a file system's journal
+            # held up by it slows the next run's truncate.
+            os.sync()
             result = timed(command)
             if round_number > 0:
                 times[name].append(result)
