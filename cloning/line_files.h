@@ -171,15 +171,19 @@ private:
         // a window, and a load mostly costs no look at what is kept.
         std::size_t moved = 0;
         if (fill_ + kLineBufferSize > kLineWindowSize) moved = MoveToFront(keepFrom);
-        const auto [code, got] = os::Read(file_.Get(), window_ + fill_, kLineBufferSize);
+        // Where the load goes, held across the read: the read may not change
+        // this reader, but nothing tells the compiler so.
+        const std::size_t at = fill_;
+        char* const load = window_ + at;
+        const auto [code, got] = os::Read(file_.Get(), load, kLineBufferSize);
         if (code != 0) [[unlikely]]
             Fail(code);
         // Looked for once a load, not once a line. A load is mostly a whole
         // one, which holds none: that is told with a few compares, not a call.
-        const char* const ctrlZ = got == kLineBufferSize && !holdsCtrlZ(window_ + fill_)
+        const char* const ctrlZ = got == kLineBufferSize && !holdsCtrlZ(load)
                                       ? nullptr
-                                      : static_cast<const char*>(std::memchr(window_ + fill_, kCtrlZ, got));
-        fill_ += got;
+                                      : static_cast<const char*>(std::memchr(load, kCtrlZ, got));
+        fill_ = at + got;
         end_ = ctrlZ ? static_cast<std::size_t>(ctrlZ - window_) : fill_;
         physicalEnd_ = got == 0;
         return moved;
