@@ -326,34 +326,49 @@ class Tester:
                        "env", "HOME=" + work, "TMPDIR=" + own_tmp] + \
                 [arg if not arg.startswith("WINEPREFIX=") else "WINEPREFIX=" + own_prefix for arg in command]
             loader = command[-1]
-            self.stop_server = ["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid,
-                                "--clear-groups", "env", "WINEPREFIX=" + own_prefix, "TMPDIR=" + own_tmp,
-                                os.path.join(os.path.dirname(loader), "wineserver"), "-k"]
+            wineserver = os.path.join(os.path.dirname(loader), "wineserver")
+            as_nobody = ["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid, "--clear-groups",
+                         "env", "WINEPREFIX=" + own_prefix, "TMPDIR=" + own_tmp]
+            self.stop_server = as_nobody + [wineserver, "-k"]
+            # As tools/with-wineserver does for the user who runs the tests:
+            # one server for every row, not one that ends with each row's
+            # program just as the next one reaches it, and Wine's own
+            # programs started on nothing, not on a row's standard error.
+            # The server goes on in the background, on no output of ours.
+            start_server = [as_nobody + [wineserver, "-p"], command + ["wineboot"]]
+        else:
+            start_server = []
+
         def own(path):
             if os.geteuid() == 0:
                 os.chown(path, nobody.pw_uid, nobody.pw_gid)
 
-        own(folder)  # a folder of this user's own, who may make files in it
-        self.folder_rights(folder, command)
-
-        self.no_clobber(folder, command, own)
-        self.write_only(folder, command, own)
-        os.chmod(folder, 0o555)
         try:
-            self.run_and_preview("a folder this user may not write", folder, ["Motor"],
-                                 "Motor.eww: File access denied", command=command)
-            os.chmod(folder, 0o755)
-            for name in ("Motor.eww", "Motor.ewp"):
-                with open(os.path.join(folder, name), "wb") as f:
-                    f.write(b"the user's")
-            # Writable by all; and, to this user, one the owner alone may
-            # write (read-only to all for an owner who is this user).
-            os.chmod(os.path.join(folder, "Motor.eww"), 0o666)
-            os.chmod(os.path.join(folder, "Motor.ewp"), 0o644 if os.geteuid() == 0 else 0o444)
-            self.run_and_preview("an output this user may not write", folder, ["Motor"],
-                                 "Motor.ewp: File access denied", command=command, watch=True)
+            for start in start_server:
+                subprocess.run(start, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               timeout=PATIENCE, check=True)
+            own(folder)  # a folder of this user's own, who may make files in it
+            self.folder_rights(folder, command)
+
+            self.no_clobber(folder, command, own)
+            self.write_only(folder, command, own)
+            os.chmod(folder, 0o555)
+            try:
+                self.run_and_preview("a folder this user may not write", folder, ["Motor"],
+                                     "Motor.eww: File access denied", command=command)
+                os.chmod(folder, 0o755)
+                for name in ("Motor.eww", "Motor.ewp"):
+                    with open(os.path.join(folder, name), "wb") as f:
+                        f.write(b"the user's")
+                # Writable by all; and, to this user, one the owner alone may
+                # write (read-only to all for an owner who is this user).
+                os.chmod(os.path.join(folder, "Motor.eww"), 0o666)
+                os.chmod(os.path.join(folder, "Motor.ewp"), 0o644 if os.geteuid() == 0 else 0o444)
+                self.run_and_preview("an output this user may not write", folder, ["Motor"],
+                                     "Motor.ewp: File access denied", command=command, watch=True)
+            finally:
+                os.chmod(folder, 0o755)
         finally:
-            os.chmod(folder, 0o755)
             if getattr(self, "stop_server", None):
                 subprocess.run(self.stop_server, stdin=subprocess.DEVNULL, capture_output=True, timeout=PATIENCE)
 
