@@ -230,7 +230,7 @@ std::int32_t LineWriter::FlushBuffer()
     const std::size_t size = fill_ - written_;
     const char* const data = buffer_ + written_;
     written_ = fill_ = 0;
-    return size == 0 ? 0 : os::Write(file_.Get(), data, size);
+    return os::Write(file_.Get(), data, size);
 }
 
 void LineWriter::Flush()

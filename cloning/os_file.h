@@ -104,8 +104,6 @@ bool NameLeadsTo(const std::string& name, FileHandle file);
 std::int32_t OpenForReading(const std::string& name, FileHandle& file);
 
 // What a read gives: 0 or the error's code, and how many bytes it read.
-// Returned whole, which on Linux comes back in two registers, not through
-// memory: a read is made once a load.
 struct ReadResult {
     std::int32_t code;
     std::size_t got;

@@ -329,7 +329,7 @@ class Tester:
             wineserver = os.path.join(os.path.dirname(loader), "wineserver")
             as_nobody = ["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid, "--clear-groups",
                          "env", "WINEPREFIX=" + own_prefix, "TMPDIR=" + own_tmp]
-            self.stop_server = as_nobody + [wineserver, "-k"]
+            stop_server = as_nobody + [wineserver, "-k"]
             # As tools/with-wineserver does for the user who runs the tests:
             # one server for every row, not one that ends with each row's
             # program just as the next one reaches it, and Wine's own
@@ -337,7 +337,7 @@ class Tester:
             # The server goes on in the background, on no output of ours.
             start_server = [as_nobody + [wineserver, "-p"], command + ["wineboot"]]
         else:
-            start_server = []
+            start_server = stop_server = []
 
         def own(path):
             if os.geteuid() == 0:
@@ -369,8 +369,8 @@ class Tester:
             finally:
                 os.chmod(folder, 0o755)
         finally:
-            if getattr(self, "stop_server", None):
-                subprocess.run(self.stop_server, stdin=subprocess.DEVNULL, capture_output=True, timeout=PATIENCE)
+            if stop_server:
+                subprocess.run(stop_server, stdin=subprocess.DEVNULL, capture_output=True, timeout=PATIENCE)
 
 
 def other_users_here():
