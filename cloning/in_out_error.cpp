@@ -72,6 +72,21 @@ EOutputReplaced::EOutputReplaced(const std::string& outputName)
 {
 }
 
+EOutputIsStandardStream::EOutputIsStandardStream(const std::string& outputName, int stream)
+    : Exception("The output file " + outputName + " is this program's own standard " +
+                (stream == 0   ? "input"
+                 : stream == 1 ? "output"
+                               : "error") +
+                "; send that elsewhere or choose another project name")
+{
+}
+
+ETemplateChanged::ETemplateChanged(const std::string& templateName)
+    : Exception("The template " + templateName +
+                " was changed by another program while it was read; run again once nothing writes it")
+{
+}
+
 std::vector<std::string> EveryMessage()
 {
     std::vector<std::string> messages;
@@ -88,6 +103,8 @@ std::vector<std::string> EveryMessage()
     messages.push_back(EOutputExists("NAME.eww").what());
     messages.push_back(EDanglingLink("NAME.eww").what());
     messages.push_back(EOutputReplaced("NAME.eww").what());
+    messages.push_back(EOutputIsStandardStream("NAME.eww", 1).what());
+    messages.push_back(ETemplateChanged("ProgA.eww").what());
     messages.push_back(MadeFileStays("NAME.eww", os::win_error::kAccessDenied));
     return messages;
 }

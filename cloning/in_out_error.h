@@ -107,6 +107,24 @@ public:
     explicit EOutputReplaced(const std::string& outputName);
 };
 
+// Raised before anything is touched when an output is the very file this
+// program's standard input, output or error is open on (`varnholm-cli P >
+// P.eww`): the lines written through the output and the program's own words
+// would overwrite each other.
+class EOutputIsStandardStream : public Exception {
+public:
+    // stream: 0 for standard input, 1 for standard output, 2 for standard error.
+    EOutputIsStandardStream(const std::string& outputName, int stream);
+};
+
+// Raised when a template's bytes changed while it was read (another program
+// wrote, cut or lengthened it): what was made from it matches neither its
+// old bytes nor its new ones, so it is never told a success.
+class ETemplateChanged : public Exception {
+public:
+    explicit ETemplateChanged(const std::string& templateName);
+};
+
 // Every message a failure can carry, one of each kind, as the user's pages
 // list them: NAME for the project name, N for any other error number. The
 // pages are checked against it, so a message added here and not there is

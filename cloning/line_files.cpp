@@ -30,6 +30,14 @@ void LineReader::Open(const std::string& name)
     Close();
     name_ = name;
     Check(os::OpenForReading(name, *file_.Receive()), name_);
+    Check(os::StateOf(file_.Get(), opened_), name_);
+}
+
+void LineReader::ConfirmUnchanged() const
+{
+    os::FileState now;
+    Check(os::StateOf(file_.Get(), now), name_);
+    if (now != opened_) throw ETemplateChanged(name_);
 }
 
 std::size_t LineReader::MoveToFront(std::size_t keepFrom)
@@ -75,9 +83,9 @@ std::size_t LineReader::LoadAgain(std::uint64_t offset, char* load, std::size_t 
 {
     std::size_t got = 0;
     Check(os::ReadAt(file_.Get(), offset, load, kLineBufferSize, got), name_);
-    // Only bytes read once are asked for again, and no program may write
-    // the file while it is open here: an end now is a fault of the system.
-    if (got <= skip) throw EInOutError(os::win_error::kHandleEof, name_);
+    // Only bytes read once are asked for again: an end now means that
+    // another program cut the file meanwhile (a lock on POSIX only advises).
+    if (got <= skip) throw ETemplateChanged(name_);
     return got;
 }
 

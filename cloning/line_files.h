@@ -144,6 +144,11 @@ public:
         }
     }
 
+    // Throws ETemplateChanged when the file's bytes may have changed since
+    // it was opened: its size or the times the system sets on a write differ.
+    // Called once every line is read, before what was made of them is kept.
+    void ConfirmUnchanged() const;
+
     void Close();
 
     // For telling by identity whether two open files are one.
@@ -203,6 +208,7 @@ private:
 
     os::UniqueFile file_;
     std::string name_;
+    os::FileState opened_;  // as the file was when it was opened
     // Reads are of kLineBufferSize bytes, one at a time and only when a byte
     // of it is needed; the window around them holds a line that crosses a
     // load's edge, so that it need not be copied.

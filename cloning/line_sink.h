@@ -74,7 +74,9 @@ public:
         void NameAt(std::size_t position)
         {
             const std::size_t size = position - from_;
-            if (out_ + size >= nameEnd_) [[unlikely]] {
+            // Sizes compared, not pointers: one formed past the buffer's
+            // end would be undefined, however it compared.
+            if (static_cast<std::ptrdiff_t>(size) >= nameEnd_ - out_) [[unlikely]] {
                 Put(text_ + from_, size);
                 Put(name_.data(), name_.size());
             } else {
@@ -96,7 +98,7 @@ public:
         void LinesTo(std::size_t end)
         {
             const std::size_t size = end - from_;
-            if (out_ + size >= end_) [[unlikely]] {
+            if (static_cast<std::ptrdiff_t>(size) >= end_ - out_) [[unlikely]] {
                 Put(text_ + from_, size);
             } else {
                 out_ = LineWriter::CopyAhead(out_, text_ + from_, size);

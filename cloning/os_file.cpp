@@ -33,13 +33,37 @@ std::int32_t Opened(std::int32_t code)
 
 }  // namespace
 
+namespace platform {
+
+int StandardStreamOf(FileHandle file)
+{
+    for (int stream = 0; stream < 3; ++stream) {
+        const FileHandle standard = StandardHandle(stream);
+        if (standard != kNoFile && SameOpenFile(file, standard)) return stream;
+    }
+    return -1;
+}
+
+}  // namespace platform
+
 std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& file, bool& created)
 {
     created = false;
     file = kNoFile;
     if (const std::int32_t code = fault::Injected("OpenOutput")) return code;
     if (const std::int32_t code = NameError(name)) return code;
-    const std::int32_t code = platform::OpenOutput(name, mode, file, created);
+    std::int32_t code = platform::OpenOutput(name, mode, file, created);
+    // Asked of the file opened, not of its name: every spelling and link
+    // that leads to the stream's file is caught. A file this call made is
+    // new, and no stream's.
+    if (code == 0 && file != kNoFile && !created) {
+        const int stream = platform::StandardStreamOf(file);
+        if (stream >= 0) {
+            (void)platform::Close(file);
+            file = kNoFile;
+            code = kStandardInput + stream;
+        }
+    }
     if (file != kNoFile) fault::HandleOpened();
     return code;
 }
@@ -74,6 +98,12 @@ std::int32_t OpenForReading(const std::string& name, FileHandle& file)
     if (const std::int32_t code = fault::Injected("OpenForReading")) return code;
     if (const std::int32_t code = NameError(name)) return code;
     return Opened(platform::OpenForReading(name, file));
+}
+
+std::int32_t StateOf(FileHandle file, FileState& state)
+{
+    if (const std::int32_t code = fault::Injected("StateOf")) return code;
+    return platform::StateOf(file, state);
 }
 
 namespace {

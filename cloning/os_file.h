@@ -70,13 +70,22 @@ enum class OutputMode {
 // Not a Windows code: an output whose name is a link to nothing, which no
 // mode writes through (bit 29 marks codes of an application's own).
 inline constexpr std::int32_t kDanglingLink = 0x20000001;
+// Not Windows codes either: an output that is the very file this program's
+// standard input, output or error is open on, however its name leads there.
+// Written through, its lines and the program's own words would overwrite
+// each other (as `cat` refuses "input file is output file").
+inline constexpr std::int32_t kStandardInput = 0x20000002;
+inline constexpr std::int32_t kStandardOutput = 0x20000003;
+inline constexpr std::int32_t kStandardError = 0x20000004;
 
 // Opens an output once, for the whole of its use, and never cuts it: the
 // handle goes to `file`, locked so that others may read the file but not
 // write it, and `created` tells whether this call made the file. In the
 // modes that look only, a missing file leaves `file` as kNoFile, once it is
 // known that the file could be made there. A name that is a link to nothing
-// fails with kDanglingLink in every mode. When a failure comes after this
+// fails with kDanglingLink in every mode, and an existing file that is one
+// of the program's standard streams with kStandardInput, kStandardOutput or
+// kStandardError, its handle closed again. When a failure comes after this
 // call made the file, `file` holds it all the same, with `created`, for the
 // caller to take away (RemoveCreated).
 std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& file, bool& created);
@@ -102,6 +111,18 @@ bool NameLeadsTo(const std::string& name, FileHandle file);
 
 // Opens an existing file for reading; others may read it but not write it.
 std::int32_t OpenForReading(const std::string& name, FileHandle& file);
+
+// What tells whether a file's bytes have changed: its size and the times the
+// system sets whenever they, or the file, change. Where another program may
+// write a template that is read (a lock on POSIX only advises), two of these
+// taken before and after the reading differ when it did.
+struct FileState {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // the system's own count, as fine as it keeps it
+    std::int64_t changed = 0;   // where the system keeps it apart; else 0
+    bool operator==(const FileState&) const = default;
+};
+std::int32_t StateOf(FileHandle file, FileState& state);
 
 // What a read gives: 0 or the error's code, and how many bytes it read.
 struct ReadResult {

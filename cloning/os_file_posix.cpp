@@ -249,7 +249,10 @@ std::int32_t OpenChecked(const std::string& nativeName, int flags, Role role, in
     std::int32_t code = 0;
     if (::fstat(opened, &st) != 0) {
         code = Fail(nativeName);
-    } else if (!Allowed(st.st_mode) || (role == Role::kOutput && ThroughDescriptorLink(nativeName))) {
+    } else if (!Allowed(st.st_mode) || (role == Role::kOutput && ThroughDescriptorLink(nativeName) &&
+                                        StandardStreamOf(opened) < 0)) {
+        // A standard stream's file is refused by os_file.cpp in words of its
+        // own, whatever name leads to it.
         // Windows too refuses to open a directory or a device as a file.
         code = win_error::kAccessDenied;
     } else if (::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK) != 0) {
@@ -338,7 +341,7 @@ std::int32_t LookAtWriteOnly(const std::string& nativeName, FileHandle& file)
     std::int32_t code = 0;
     if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE, &st) != 0) {
         code = Fail(nativeName);
-    } else if (!Allowed(st.stx_mode) || ThroughDescriptorLink(nativeName) ||
+    } else if (!Allowed(st.stx_mode) || (ThroughDescriptorLink(nativeName) && StandardStreamOf(fd) < 0) ||
                (st.stx_attributes & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) != 0) {
         code = win_error::kAccessDenied;
     }
@@ -442,6 +445,20 @@ std::int32_t OpenForReading(const std::string& name, FileHandle& file)
 {
     return OpenHeld(NativeName(name), O_RDONLY, Role::kTemplate, Hold::kRead, file);
 }
+
+std::int32_t StateOf(FileHandle file, FileState& state)
+{
+    struct stat st {};
+    if (::fstat(static_cast<int>(file), &st) != 0) return Fail({});
+    constexpr std::int64_t kNanoseconds = 1000000000;
+    state.size = static_cast<std::uint64_t>(st.st_size);
+    state.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNanoseconds + st.st_mtim.tv_nsec;
+    // A write that puts the modification time back (touch -r) still moves this.
+    state.changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNanoseconds + st.st_ctim.tv_nsec;
+    return 0;
+}
+
+FileHandle StandardHandle(int stream) { return stream; }
 
 // Nothing around the system call: the call made once a load jumps straight
 // to it, and keeps nothing for what is rare.

@@ -380,6 +380,24 @@ std::int32_t OpenForReading(const std::string& name, FileHandle& file)
     return OpenShared(name, GENERIC_READ, OPEN_EXISTING, file);
 }
 
+std::int32_t StateOf(FileHandle file, FileState& state)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(AsHandle(file), &info)) return LastError();
+    state.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    state.modified = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                               info.ftLastWriteTime.dwLowDateTime);
+    state.changed = 0;
+    return 0;
+}
+
+FileHandle StandardHandle(int stream)
+{
+    static constexpr DWORD kStreams[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    const HANDLE handle = ::GetStdHandle(kStreams[stream]);
+    return handle == nullptr || handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileHandle>(handle);
+}
+
 std::ptrdiff_t ReadOnce(FileHandle file, char* buffer, std::size_t capacity)
 {
     DWORD read = 0;

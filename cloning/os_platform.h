@@ -15,6 +15,9 @@ std::int32_t RemoveCreated(const std::string& name, UniqueFile& file);
 bool SameOpenFile(FileHandle first, FileHandle second);
 bool NameLeadsTo(const std::string& name, FileHandle file);
 std::int32_t OpenForReading(const std::string& name, FileHandle& file);
+std::int32_t StateOf(FileHandle file, FileState& state);
+// The handle of standard input (0), output (1) or error (2), or kNoFile.
+FileHandle StandardHandle(int stream);
 std::ptrdiff_t ReadOnce(FileHandle file, char* buffer, std::size_t capacity);
 ReadResult ReadAgainOrFail(FileHandle file, char* buffer, std::size_t capacity);
 std::int32_t ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got);
@@ -33,6 +36,9 @@ std::string DeviceName(const std::string& name);
 std::int32_t ChangeDirectory(const std::string& name);
 bool IsLinkToNothing(const std::string& name);
 std::int32_t Standing(const std::string& name);
+// Which of the program's standard streams `file` is the very file of, by
+// identity (0, 1, 2), or -1 for none. Shared by both systems (os_file.cpp).
+int StandardStreamOf(FileHandle file);
 // Where the link `nativeName` points, as it is written in the link (relative
 // to its directory, or absolute), or nothing when the name is no link.
 std::optional<std::string> LinkTarget(const std::string& nativeName);

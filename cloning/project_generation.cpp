@@ -21,6 +21,7 @@ void CopyWithNameInserted(LineReader& reader, LineWriter& writer, const std::str
     writer.Cut();
     WriterSink sink(writer, projectName);
     CopyLines(reader, sink, projectName, MarkerSearch(markers));
+    reader.ConfirmUnchanged();
     // Success may be told only of a file that is there, with every line.
     writer.Flush();
     plan::ConfirmStillNamed(writer);

@@ -49,6 +49,9 @@ void OpenOutput(std::span<const Phase> phases, std::size_t i, Existing existing,
         output.Open(name, ModeFor(existing, purpose));
     } catch (const EInOutError& e) {
         if (e.ErrorCode() == os::kDanglingLink) throw EDanglingLink(name);
+        if (e.ErrorCode() >= os::kStandardInput && e.ErrorCode() <= os::kStandardError) {
+            throw EOutputIsStandardStream(name, e.ErrorCode() - os::kStandardInput);
+        }
         if (e.ErrorCode() == os::win_error::kFileExists && existing == Existing::kKeep) throw EOutputExists(name);
         // Held, perhaps by this very run: a link to a template or to the
         // other output may have been put under the name since its check.

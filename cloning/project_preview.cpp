@@ -116,6 +116,7 @@ void PreviewProjectFiles(const std::string& projectName, Existing existing, Prev
     for (std::size_t i = 0; i < phases.size(); ++i) {
         PreviewSink sink(listener, templates[i]);
         CopyLines(templates[i], sink, projectName, MarkerSearch(phases[i].markers));
+        templates[i].ConfirmUnchanged();
     }
     for (LineWriter& output : outputs) output.Close();
     for (LineReader& reader : templates) reader.Close();

@@ -482,6 +482,70 @@ TEST_F(CliTest, AFullStandardOutputIsAWriteErrorAndExitOne)
 }
 #endif
 
+#ifndef _WIN32
+// An output that is the file the program's own standard input, output or
+// error is open on would have the program's words written over its lines,
+// or the other way round: refused by the run and the preview alike, whatever
+// name or link leads to it, and nothing is made. (Windows: wine_cli_test.py.)
+TEST_F(CliTest, AnOutputThatIsTheProgramsOwnStreamIsRefused)
+{
+    const std::string stdoutLink = "the output file Motor.eww is a link to ";
+    const struct {
+        std::string what;
+        std::string link;       // what Motor.eww is made a link to, if anything
+        std::string redirects;  // the shell's, after the arguments
+        std::string stream;
+    } cases[] = {
+        {"standard output is the workspace output", "", "> Motor.eww 2> err", "output"},
+        {"standard output is the project output", "", "> Motor.ewp 2> err", "output"},
+        {"standard output appends to the workspace output", "", ">> Motor.eww 2> err", "output"},
+        {"standard input is the workspace output", "", "< Motor.eww > out 2> err", "input"},
+        {stdoutLink + "/dev/stdout", "/dev/stdout", "> out 2> err", "output"},
+        {stdoutLink + "//dev/fd/1", "//dev/fd/1", "> out 2> err", "output"},
+        {stdoutLink + "/dev/./fd/1", "/dev/./fd/1", "> out 2> err", "output"},
+        {stdoutLink + "/dev/../dev/fd/1", "/dev/../dev/fd/1", "> out 2> err", "output"},
+        {stdoutLink + "/proc/self/fd/1", "/proc/self/fd/1", "> out 2> err", "output"},
+        {stdoutLink + "the file standard output goes to", "out", "> out 2> err", "output"},
+        {stdoutLink + "/dev/stderr", "/dev/stderr", "> out 2> err", "error"},
+    };
+    for (const bool preview : {false, true}) {
+        for (const auto& c : cases) {
+            const std::string where = c.what + (preview ? ", preview" : ", run");
+            for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+            PutTemplates();
+            test::WriteBytes("out", "");
+            if (c.link.empty()) {
+                test::WriteBytes("Motor.eww", "the user's workspace");
+            } else {
+                fs::create_symlink(c.link, "Motor.eww");
+            }
+            const std::string output = c.redirects.starts_with("> Motor.ewp") ? "Motor.ewp" : "Motor.eww";
+            const std::string command = Quote(CliPath()) + (preview ? " --dry-run" : "") + " Motor " + c.redirects;
+            const int status = std::system(command.c_str());
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << where;
+            EXPECT_EQ(test::ReadBytes("err"), "varnholm-cli: The output file " + output +
+                                                  " is this program's own standard " + c.stream +
+                                                  "; send that elsewhere or choose another project name\n")
+                << where;
+            // The shell itself emptied a file it sends standard output to.
+            const std::string before =
+                c.redirects.starts_with(">> ") || c.redirects.starts_with("<") ? "the user's workspace" : "";
+            if (c.link.empty()) {
+                EXPECT_EQ(test::ReadBytes(output), before) << where;
+            }
+            if (output == "Motor.ewp") {
+                EXPECT_EQ(test::ReadBytes("Motor.eww"), "the user's workspace") << where;
+            }
+            EXPECT_EQ(test::ReadBytes("out"), "") << where;
+            if (output == "Motor.eww") {
+                EXPECT_FALSE(fs::exists("Motor.ewp")) << where << ": nothing is made";
+            }
+            EXPECT_EQ(test::ReadBytes("ProgA.eww"), "w.ewp\r\n") << where;
+        }
+    }
+}
+#endif
+
 #ifdef _WIN32
 // Names Windows would take for a device or a stream, and names the code page
 // cannot hold: refused with a clear message, and the folder stays as it was.
@@ -737,7 +801,6 @@ TEST_F(CliTest, AnOutputThatCannotBeWrittenLeavesEveryFileAsItWas)
     const std::pair<const char*, const char*> devices[] = {
         {"the project output is a link to /dev/null", "/dev/null"},
         {"the project output is a link to /dev/full", "/dev/full"},
-        {"the project output is a link to /dev/stdout", "/dev/stdout"},
     };
     for (const auto& [what, device] : devices) {
         cases.push_back({what, [device] { fs::create_symlink(device, "Motor.ewp"); }, "Motor", denied, false});

@@ -167,7 +167,10 @@ std::vector<ModelCall> ProjectPhaseModel(const std::string& text)
         hand(lineStart);
         start = cr + 2;
     }
-    // What is left of a load, the output's close, then both templates' closes.
+    // The template's state asked again, to see that it did not change while
+    // it was read; what is left of a load, the output's close, then both
+    // templates' closes.
+    calls.push_back({"StateOf", handed});
     if (handed > written * kLoad) calls.push_back({"Write", written * kLoad});
     for (int close = 0; close < 3; ++close) calls.push_back({"Close", handed});
     return calls;
@@ -279,8 +282,9 @@ TEST_F(FaultInjectionTest, EveryFileIsOpenedOnceAndBeforeAnyIsCut)
     test::WriteBytes("ProgA.ewp", "p.sim\r\n");
     os::fault::StartCounting();
     GenerateProjectFiles("Motor");
-    const std::vector<std::string> phase = {"Cut", "Read", "Read", "Write", "Close"};
-    std::vector<std::string> all = {"OpenForReading", "OpenForReading", "OpenOutput", "OpenOutput"};
+    const std::vector<std::string> phase = {"Cut", "Read", "Read", "StateOf", "Write", "Close"};
+    std::vector<std::string> all = {"OpenForReading", "StateOf", "OpenForReading", "StateOf", "OpenOutput",
+                                    "OpenOutput"};
     all.insert(all.end(), phase.begin(), phase.end());
     all.insert(all.end(), phase.begin(), phase.end());
     all.insert(all.end(), {"Close", "Close"});

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -258,6 +259,105 @@ TEST_F(RaceTest, NothingDoneToTheNamesMeanwhileIsWrittenThroughOrReportedAsSucce
         EXPECT_EQ(test::OpenHandleCount(), handlesBefore) << c.what;
     }
 }
+
+#ifndef _WIN32
+// Another program, through a lock that only advises or where the file system
+// keeps none, writes a template while it is read: what is made of it then
+// matches neither its old bytes nor its new ones. Run and preview fail with
+// the template named, never a success; the run's outputs are as after a
+// failed read. The change is made by a process of its own (dd), at the moment
+// the test's hook names.
+TEST_F(RaceTest, ATemplateChangedWhileItIsReadIsNeverASuccess)
+{
+    // Lines like a project file's, the name on some; well past a few loads.
+    std::string lines;
+    for (int i = 0; lines.size() < 3000; ++i) {
+        lines += "  <unit name=\"part" + std::to_string(i) + "\" file=\"src/part" + std::to_string(i) +
+                 (i % 5 == 0 ? ".d79" : ".txt") + "\" version=\"1.2." + std::to_string(i) + "\"/>\r\n";
+    }
+    // A line longer than the reader's window, whose stretch from its .a79
+    // on waits for the .d79 behind it and is read again from the template.
+    const std::string longLine = "x.a79 " + std::string(9000, 'y') + " .d79 end\r\n";
+    // Another process's command, run by the shell.
+    const auto shell = [](const std::string& command) {
+        return [=] { ASSERT_EQ(std::system(command.c_str()), 0) << command; };
+    };
+    const auto overwrite = [&](const char* file, std::size_t offset) {
+        return shell("printf ZZZZ | dd of=" + std::string(file) + " status=none bs=1 seek=" + std::to_string(offset) +
+                     " conv=notrunc");
+    };
+    const auto cut = [&](const char* file, std::size_t size) {
+        return shell("dd of=" + std::string(file) + " status=none bs=1 count=0 seek=" + std::to_string(size));
+    };
+    const struct {
+        const char* what;
+        std::string workspace;
+        std::string project;
+        const char* call;  // the moment: just before the n-th call of this name
+        int occurrence;
+        std::function<void()> change;
+        const char* changed;  // the template named
+    } cases[] = {
+        {"bytes of ordinary lines written over, the size kept", "w.ewp\r\n", lines, "Read", 4,
+         overwrite("ProgA.ewp", 2000), "ProgA.ewp"},
+        {"ordinary lines appended to", "w.ewp\r\n", lines, "Read", 4, shell("printf 'more.d79\\r\\n' >> ProgA.ewp"),
+         "ProgA.ewp"},
+        {"ordinary lines cut short", "w.ewp\r\n", lines, "Read", 4, cut("ProgA.ewp", 500), "ProgA.ewp"},
+        {"the workspace template written over, the size kept", lines, "p.d79\r\n", "Read", 2,
+         overwrite("ProgA.eww", 1000), "ProgA.eww"},
+        {"a long line's waiting stretch written over before it is read again", "w.ewp\r\n", lines + longLine, "ReadAt",
+         1, overwrite("ProgA.ewp", lines.size() + 100), "ProgA.ewp"},
+        {"a long line's waiting stretch cut away before it is read again", "w.ewp\r\n", lines + longLine, "ReadAt", 1,
+         cut("ProgA.ewp", lines.size() + 10), "ProgA.ewp"},
+    };
+    for (const bool preview : {false, true}) {
+        for (const auto& c : cases) {
+            const std::string where = std::string(c.what) + (preview ? ", preview" : ", run");
+            const auto setUp = [&] {
+                for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+                test::WriteBytes("ProgA.eww", c.workspace);
+                test::WriteBytes("ProgA.ewp", c.project);
+                // As a template mostly is: written some time before it is read.
+                for (const char* name : {"ProgA.eww", "ProgA.ewp"}) {
+                    fs::last_write_time(name, fs::last_write_time(name) - std::chrono::hours(1));
+                }
+            };
+            setUp();
+            os::fault::StartCounting();
+            ASSERT_EQ(Outcome(preview, Existing::kReplace), "") << where << ": left alone";
+            const std::vector<std::string> names = os::fault::CallNames();
+            os::fault::Stop();
+            long moment = 0;
+            for (int seen = 0; moment < static_cast<long>(names.size()) && seen < c.occurrence; ++moment) {
+                if (names[static_cast<std::size_t>(moment)] == c.call) ++seen;
+            }
+            ASSERT_EQ(names[static_cast<std::size_t>(moment - 1)], c.call) << where;
+
+            setUp();
+            const int handlesBefore = test::OpenHandleCount();
+            os::fault::ActAt(moment, c.change);
+            EXPECT_EQ(Outcome(preview, Existing::kReplace),
+                      "The template " + std::string(c.changed) +
+                          " was changed by another program while it was read; run again once nothing writes it")
+                << where;
+            os::fault::Stop();
+            EXPECT_EQ(test::OpenHandleCount(), handlesBefore) << where;
+            if (preview) {
+                EXPECT_FALSE(fs::exists("Motor.eww")) << where;
+                EXPECT_FALSE(fs::exists("Motor.ewp")) << where;
+            } else if (std::string_view(c.changed) == "ProgA.eww") {
+                // The project phase never began: its output, made and never
+                // cut, is gone again.
+                EXPECT_TRUE(fs::exists("Motor.eww")) << where;
+                EXPECT_FALSE(fs::exists("Motor.ewp")) << where;
+            } else {
+                EXPECT_EQ(test::ReadBytes("Motor.eww"), "wMotor.ewp\r\n") << where;
+                EXPECT_TRUE(fs::exists("Motor.ewp")) << where;
+            }
+        }
+    }
+}
+#endif
 
 // Failures the system answers with, for a run and for a preview of it. Each
 // row sets up the folder and the failures, runs the command, and compares
