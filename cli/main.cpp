@@ -91,7 +91,9 @@ int Main(int argc, char** argv)
             varnholm::cli::PreviewPrinter printer(std::cout);
             varnholm::PreviewProjectFiles(line.projectName, existing, printer);
         } else {
-            std::cout << varnholm::GenerateProjectFiles(line.projectName, existing) << '\n';
+            // The name as typed, so escaped as every other line printed.
+            varnholm::cli::WriteEscaped(std::cout, varnholm::GenerateProjectFiles(line.projectName, existing));
+            std::cout << '\n';
         }
     } catch (const varnholm::EInOutError& e) {
         PrintError(e.FileName(), e.Message());

@@ -9,8 +9,10 @@
 
 namespace varnholm::cli {
 
-// Control bytes (below 32, and 127) as \xHH, so that no line of a template
-// can drive the terminal it is shown on; every other byte as it is.
+// Control bytes (below 32, and 127; where text is UTF-8 also the C1
+// controls, as characters or as stray bytes 128 to 159) as \xHH, so that no
+// line of a template nor a name can drive the terminal it is shown on; every
+// other byte as it is.
 void WriteEscaped(std::ostream& out, std::string_view bytes);
 
 class PreviewPrinter : public PreviewListener {

@@ -194,6 +194,43 @@ TEST_F(CliTest, GeneratesAndPrintsTheSuccessMessage)
     }
 }
 
+#ifndef _WIN32
+// A name may hold any byte; none of them drives the terminal the command
+// line prints to. The success line, a preview and an error escape the same
+// bytes alike: C0, DEL and (text here is UTF-8) the C1 controls, as
+// characters or as stray bytes; letters go out as they are.
+TEST_F(CliTest, EveryLineEscapesControlBytesAlike)
+{
+    PutTemplates();
+    const struct {
+        std::string name;
+        std::string printed;
+    } cases[] = {
+        {"Mo\x1b[31mtor", "Mo\\x1b[31mtor"},
+        {"T\x1b]0;title\a", "T\\x1b]0;title\\x07"},
+        {"tab\there\rcr\x7f", "tab\\x09here\\x0dcr\\x7f"},
+        {"c1\xc2\x9b"
+         "2J",
+         "c1\\xc2\\x9b2J"},  // CSI as a UTF-8 character
+        {"raw\x9b"
+         "2J",
+         "raw\\x9b2J"},          // CSI as a stray byte
+        {"cut\xc2", "cut\xc2"},  // a character cut short, no control
+        {"Mot\xc3\xb6r \xc4\x80 \xe2\x82\xac", "Mot\xc3\xb6r \xc4\x80 \xe2\x82\xac"},  // ö, Ā, €
+        {"latin\xf6", "latin\xf6"},                                                    // a byte of an 8-bit code page
+    };
+    for (const auto& c : cases) {
+        const Outcome run = RunCli({"--", c.name});
+        EXPECT_EQ(run.exitCode, 0) << c.printed << ": " << run.err;
+        EXPECT_EQ(run.out, c.printed + ".eww and .ewp files generated\n");
+        const Outcome preview = RunCli({"--dry-run", "--", c.name});
+        EXPECT_EQ(preview.out.substr(0, preview.out.find('\n')), "would replace " + c.printed + ".eww from ProgA.eww");
+        const Outcome failed = RunCli({"--", "nosub/" + c.name});
+        EXPECT_EQ(failed.err, "varnholm-cli: nosub/" + c.printed + ".eww: Invalid filename\n");
+    }
+}
+#endif
+
 // -C takes the same separators as project names: a backslash or a slash.
 TEST_F(CliTest, WorksInTheDirectoryGivenWithC)
 {
