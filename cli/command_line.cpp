@@ -82,7 +82,7 @@ private:
         }
         if (found.size() > 1) {
             std::string problem =
-                std::string("option ").append(Quoted("--", name)).append(" is ambiguous; possibilities:");
+                std::string("option ").append(Quoted("--", body)).append(" is ambiguous; possibilities:");
             for (const LongOption* option : found) problem.append(" ").append(Quoted("--", option->name));
             Wrong(problem);
             return;

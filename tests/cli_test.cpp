@@ -416,6 +416,10 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndTouchNothing)
         {{"-C"}, "option requires an argument -- 'C'"},
         {{"Motor", "--directory"}, "option '--directory' requires an argument"},
         {{"--d", "Motor"}, "option '--d' is ambiguous; possibilities: '--directory' '--dry-run'"},
+        // In getopt_long's words: the value is part of what it names.
+        {{"--d=x", "Motor"}, "option '--d=x' is ambiguous; possibilities: '--directory' '--dry-run'"},
+        {{"--=x", "Motor"},
+         "option '--=x' is ambiguous; possibilities: '--directory' '--dry-run' '--no-clobber' '--help' '--version'"},
         {{"-C", "", "Motor"}, "the folder given with -C is empty"},  // a slip, not "here"
         {{"--no-such-option\x1b[2J", "Motor"}, "unrecognized option '--no-such-option\\x1b[2J'"},
         // What comes after a wrong option is not looked at.
