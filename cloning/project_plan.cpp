@@ -1,6 +1,8 @@
 #include "project_plan.h"
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "in_out_error.h"
 #include "os_file.h"
@@ -24,8 +26,8 @@ os::OutputMode ModeFor(Existing existing, Purpose purpose)
 }
 
 // Refuses phases[i]'s output when it turns out to be a file this run has
-// open already, a template or an earlier output: `is(handle)` tells whether
-// the output is the file open on that handle.
+// open already, a template or another output opened before it: `is(handle)`
+// tells whether the output is the file open on that handle.
 template <typename Is>
 void RefuseFilesOpenAlready(std::span<const Phase> phases, std::size_t i, std::span<LineReader> templates,
                             std::span<LineWriter> outputs, Is is)
@@ -33,8 +35,10 @@ void RefuseFilesOpenAlready(std::span<const Phase> phases, std::size_t i, std::s
     for (std::size_t t = 0; t < templates.size(); ++t) {
         if (is(templates[t].Handle())) throw ETemplateOverwrite(phases[t].templateName, phases[i].outputName);
     }
-    for (std::size_t j = 0; j < i; ++j) {
-        if (is(outputs[j].Handle())) throw EOutputsSameFile(phases[j].outputName, phases[i].outputName);
+    for (std::size_t j = 0; j < outputs.size(); ++j) {
+        if (j == i || !outputs[j].IsOpen() || !is(outputs[j].Handle())) continue;
+        // Named in the order of the phases, whichever was opened first.
+        throw EOutputsSameFile(phases[std::min(i, j)].outputName, phases[std::max(i, j)].outputName);
     }
 }
 
@@ -130,8 +134,20 @@ void OpenFiles(std::span<const Phase> phases, Existing existing, Purpose purpose
             if (os::Standing(phase.outputName) == os::win_error::kFileExists) throw EOutputExists(phase.outputName);
         }
     }
+    // Outputs that stand already are opened first: one of them that is
+    // refused (no right to write it, say) then stops the run before any
+    // output is made, where a file made could not always be taken away
+    // again (a folder where files may only be added). A preview opens in
+    // the same order, and so fails with the same message.
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < phases.size(); ++i) {
+        if (os::Standing(phases[i].outputName) == os::win_error::kFileExists) order.push_back(i);
+    }
+    for (std::size_t i = 0; i < phases.size(); ++i) {
+        if (std::find(order.begin(), order.end(), i) == order.end()) order.push_back(i);
+    }
     RemovingUnwrittenOnFailure(outputs, [&] {
-        for (std::size_t i = 0; i < phases.size(); ++i) OpenOutput(phases, i, existing, purpose, templates, outputs);
+        for (const std::size_t i : order) OpenOutput(phases, i, existing, purpose, templates, outputs);
     });
 }
 
