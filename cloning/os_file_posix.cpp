@@ -17,6 +17,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "os_errno_posix.h"
 #include "os_fault_injection.h"
@@ -249,8 +252,8 @@ std::int32_t OpenChecked(const std::string& nativeName, int flags, Role role, in
     std::int32_t code = 0;
     if (::fstat(opened, &st) != 0) {
         code = Fail(nativeName);
-    } else if (!Allowed(st.st_mode) || (role == Role::kOutput && ThroughDescriptorLink(nativeName) &&
-                                        StandardStreamOf(opened) < 0)) {
+    } else if (!Allowed(st.st_mode) ||
+               (role == Role::kOutput && ThroughDescriptorLink(nativeName) && StandardStreamOf(opened) < 0)) {
         // A standard stream's file is refused by os_file.cpp in words of its
         // own, whatever name leads to it.
         // Windows too refuses to open a directory or a device as a file.
@@ -327,11 +330,36 @@ std::int32_t MakeNew(const std::string& nativeName, FileHandle& file, bool& crea
     return standing != 0 ? standing : win_error::kFileExists;
 }
 
+// Whether another program holds a lock on the file that a write lock would
+// meet, as the system's lock table (/proc/locks) lists it: for a file this
+// user may not open for reading, which no lock can be tested through. A
+// lock of flock(2) never meets one of fcntl, and a program waiting for a
+// lock ("->") holds none. No table to read tells of no lock.
+bool LockListed(const struct statx& file)
+{
+    std::ifstream table("/proc/locks");
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, pid, where;
+        fields >> number >> kind >> mode >> access >> pid >> where;
+        if (kind != "POSIX" && kind != "OFDLCK") continue;
+        unsigned major = 0;
+        unsigned minor = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(where.c_str(), "%x:%x:%llu", &major, &minor, &inode) == 3 && major == file.stx_dev_major &&
+            minor == file.stx_dev_minor && inode == file.stx_ino) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // An output this user may write but not read, which a run writes through a
 // write-only open: looked at through a descriptor that reads nothing
-// (O_PATH), which tells what it is and whether it may be written. Whether
-// another program holds it only writing tells. kAccessDenied for an output
-// that cannot be written.
+// (O_PATH), which tells what it is, whether it may be written and, through
+// the system's lock table, whether another program holds it. kAccessDenied
+// for an output that cannot be written.
 std::int32_t LookAtWriteOnly(const std::string& nativeName, FileHandle& file)
 {
     if (::faccessat(AT_FDCWD, nativeName.c_str(), W_OK, AT_EACCESS) != 0) return win_error::kAccessDenied;
@@ -339,11 +367,13 @@ std::int32_t LookAtWriteOnly(const std::string& nativeName, FileHandle& file)
     if (fd < 0) return Fail(nativeName);
     struct statx st {};
     std::int32_t code = 0;
-    if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE, &st) != 0) {
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO, &st) != 0) {
         code = Fail(nativeName);
     } else if (!Allowed(st.stx_mode) || (ThroughDescriptorLink(nativeName) && StandardStreamOf(fd) < 0) ||
                (st.stx_attributes & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) != 0) {
         code = win_error::kAccessDenied;
+    } else if (LockListed(st)) {
+        code = win_error::kSharingViolation;
     }
     if (code != 0) {
         ::close(fd);

@@ -325,6 +325,52 @@ TEST_F(RealFaultTest, AnOutputRefusedIsFoundBeforeTheOtherIsMade)
     EXPECT_EQ(test::ReadBytes("Motor.ewp"), "not yours");
 }
 
+// An output this user may write but not read, locked by another program:
+// the preview, which may not open it to test a lock, finds the lock in the
+// system's table and says what the run says.
+TEST_F(RealFaultTest, AnOutputTheUserMayOnlyWriteHeldByAnotherIsToldByThePreviewToo)
+{
+    test::WriteBytes("Motor.eww", "the user's");
+    const struct {
+        const char* what;
+        int command;
+    } locks[] = {{"a lock of the open file (OFD)", F_OFD_SETLK}, {"a lock of the process (lockf)", F_SETLK}};
+    for (const auto& lock : locks) {
+        const int held = ::open("Motor.eww", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        ASSERT_EQ(::fcntl(held, lock.command, &whole), 0) << lock.what;
+        for (const bool preview : {true, false}) {
+            const int code = AsOrdinaryUser([&] {
+                ::chmod("Motor.eww", 0200);
+                try {
+                    if (preview) {
+                        struct : PreviewListener {
+                            void Output(const std::string&, const std::string&, bool) override {}
+                            void InsertionStarts(const std::string&, std::uint64_t) override {}
+                            void InsertionPart(std::string_view) override {}
+                            void InsertionEnds() override {}
+                        } silent;
+                        PreviewProjectFiles("Motor", Existing::kReplace, silent);
+                    } else {
+                        GenerateProjectFiles("Motor");
+                    }
+                } catch (const EInOutError& e) {
+                    return e.FileName() == "Motor.eww" ? e.ErrorCode() & 0x7f : 1;
+                }
+                return 0;
+            });
+            EXPECT_EQ(code, 32) << lock.what << (preview ? ", preview" : ", run");
+        }
+        ::close(held);
+    }
+    ::chmod("Motor.eww", 0600);
+    EXPECT_EQ(test::ReadBytes("Motor.eww"), "the user's");
+    EXPECT_FALSE(fs::exists("Motor.ewp"));
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #define VARNHOLM_UNDER_ASAN 1
 #elif defined(__has_feature)
