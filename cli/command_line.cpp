@@ -47,11 +47,12 @@ public:
 
     CommandLine Parse()
     {
-        std::vector<std::string_view> operands;
+        line_.roles.assign(args_.size(), CommandLine::Role::kOther);
+        std::vector<std::size_t> operands;
         for (at_ = 0; at_ < args_.size() && line_.action == CommandLine::Action::kRun; ++at_) {
             const std::string_view arg = args_[at_];
             if (arg == "--") {
-                for (++at_; at_ < args_.size(); ++at_) operands.push_back(args_[at_]);
+                for (++at_; at_ < args_.size(); ++at_) operands.push_back(at_);
                 break;
             }
             if (arg.starts_with("--")) {
@@ -59,14 +60,15 @@ public:
             } else if (arg.size() > 1 && arg[0] == '-') {
                 ShortOptionsAt(arg.substr(1));
             } else {
-                operands.push_back(arg);
+                operands.push_back(at_);
             }
         }
+        if (!operands.empty()) line_.roles[operands[0]] = CommandLine::Role::kProjectName;
         if (line_.action != CommandLine::Action::kRun) return line_;
         if (operands.empty()) return Wrong("missing project name");
-        if (operands.size() > 1) return Wrong(std::string("extra operand ").append(Quoted("", operands[1])));
+        if (operands.size() > 1) return Wrong(std::string("extra operand ").append(Quoted("", args_[operands[1]])));
         if (line_.hasDirectory && line_.directory.empty()) return Wrong("the folder given with -C is empty");
-        line_.projectName = operands[0];
+        line_.projectName = args_[operands[0]];
         return line_;
     }
 
@@ -132,8 +134,10 @@ private:
         if (name == "version") Done(CommandLine::Action::kVersion);
     }
 
+    // The folder, in the argument at_ (which may hold the option too).
     void Directory(std::string_view directory)
     {
+        line_.roles[at_] = CommandLine::Role::kFolder;
         line_.hasDirectory = true;
         line_.directory = directory;
     }

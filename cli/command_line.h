@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace varnholm::cli {
 
@@ -22,6 +23,11 @@ struct CommandLine {
     bool dryRun = false;
     bool noClobber = false;
     std::string projectName;
+    // What each argument was taken for, as far as the parser read them, for
+    // a message about one of them: the folder of -C (also "-CDIR" and
+    // "--directory=DIR" as a whole), the project name, or anything else.
+    enum class Role { kOther, kFolder, kProjectName };
+    std::vector<Role> roles;
 };
 
 // `args` without the program's own name.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,25 +114,26 @@ int Main(int argc, char** argv)
 // would carry look-alikes of the characters it cannot hold.
 namespace {
 
-// What an argument is, for a message about it: the folder of -C, the project
-// name, or another argument by its number.
-std::string WhatArgumentIs(int argc, wchar_t** args, int which)
+// The argument as near as the code page comes, for the parser to tell what
+// it is: a character the code page lacks becomes '?', which no option's
+// name holds, so that every option, "--" and "=" stays where it was.
+std::string Nearly(const wchar_t* arg)
 {
-    bool afterDashes = false;
-    bool folderNext = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::wstring_view arg = args[i];
-        const bool option = !afterDashes && arg.size() > 1 && arg[0] == L'-';
-        const bool folder =
-            folderNext || (option && (arg.starts_with(L"--directory=") || (arg.starts_with(L"-C") && arg.size() > 2)));
-        if (i == which) {
-            if (folder) return "The folder name given with -C";
-            if (!option && arg != L"--") return "The project name";
-            return "Argument " + std::to_string(which);
-        }
-        folderNext = !folderNext && option && (arg == L"-C" || arg == L"--directory");
-        if (!afterDashes && arg == L"--") afterDashes = true;
+    try {
+        return varnholm::ToCodePageExactly(arg);
+    } catch (const varnholm::Exception&) {
+        std::string near;
+        for (const wchar_t* c = arg; *c != L'\0'; ++c) near += *c < 0x80 ? static_cast<char>(*c) : '?';
+        return near;
     }
+}
+
+// What an argument is, for a message about it, as the parser took it.
+std::string WhatArgumentIs(varnholm::cli::CommandLine::Role role, int which)
+{
+    using Role = varnholm::cli::CommandLine::Role;
+    if (role == Role::kFolder) return "The folder name given with -C";
+    if (role == Role::kProjectName) return "The project name";
     return "Argument " + std::to_string(which);
 }
 
@@ -141,12 +143,21 @@ int wmain(int argc, wchar_t** wideArgv)
 {
     std::vector<std::string> args;
     args.emplace_back("varnholm-cli");  // the program's own path plays no part
-    for (int i = 1; i < argc; ++i) {
-        try {
-            args.push_back(varnholm::ToCodePageExactly(wideArgv[i], WhatArgumentIs(argc, wideArgv, i)));
-        } catch (const varnholm::Exception& e) {
-            PrintError(e.what());
-            return kExitFailure;
+    for (int i = 1; i < argc; ++i) args.push_back(Nearly(wideArgv[i]));
+    // The parser says what each argument is, by the same rules as on every
+    // system: help, version and a wrong command line are answered as there,
+    // whatever the arguments hold.
+    const varnholm::cli::CommandLine line =
+        varnholm::cli::ParseCommandLine(std::span<const std::string>(args).subspan(1));
+    if (line.action == varnholm::cli::CommandLine::Action::kRun) {
+        for (int i = 1; i < argc; ++i) {
+            try {
+                args[static_cast<std::size_t>(i)] = varnholm::ToCodePageExactly(
+                    wideArgv[i], WhatArgumentIs(line.roles[static_cast<std::size_t>(i - 1)], i));
+            } catch (const varnholm::Exception& e) {
+                PrintError(e.what());
+                return kExitFailure;
+            }
         }
     }
     std::vector<char*> argv;

@@ -636,6 +636,12 @@ TEST_F(CliTest, WindowsNamesThatAreNoFileNamesAreRefusedAndTouchNothing)
         {{L"--directory=\u0141\u00F3d\u017A", L"Motor"}, "The folder name given with -C"},
         {{L"\u0141\u00F3d\u017A", L"--dry-run"}, "The project name"},
         {{L"--", L"\u0141\u00F3d\u017A"}, "The project name"},
+        // As the parser takes them, also where a word looks like another.
+        {{L"--dir", L"\u0141\u00F3d\u017A", L"Motor"}, "The folder name given with -C"},
+        {{L"--dir=\u0141\u00F3d\u017A", L"Motor"}, "The folder name given with -C"},
+        {{L"-C\u0141\u00F3d\u017A", L"Motor"}, "The folder name given with -C"},
+        {{L"-C", L"--", L"--dry-run", L"\u0141\u00F3d\u017A"}, "The project name"},
+        {{L"Motor", L"-C", L"\u0141\u00F3d\u017A"}, "The folder name given with -C"},
     };
     for (const auto& a : arguments) {
         const Outcome outcome = RunCliWide(a.args);
@@ -644,6 +650,11 @@ TEST_F(CliTest, WindowsNamesThatAreNoFileNamesAreRefusedAndTouchNothing)
                                    " holds characters that this system's code page (1252) cannot hold exactly; "
                                    "choose another name\n");
     }
+
+    // Help is given whatever follows, as on every system.
+    const Outcome help = RunCliWide({L"--help", L"\u0141\u00F3d\u017A"});
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    EXPECT_EQ(help.out.rfind("Usage: varnholm-cli", 0), 0u) << help.out;
 
     // What the code page does hold goes in as its bytes.
     const Outcome held = RunCliWide({L"Caf\u00E9"});

@@ -232,10 +232,11 @@ class Tester:
                              "Motor.eww: File access denied", command=command)
         os.remove(path)
 
-    def made_file_stays(self, folder):
+    def refused_before_made(self, folder):
         """A folder where files may be added but not removed, and a project
-        output that cannot be written: the workspace output the run made
-        cannot be taken away again, and the run says so."""
+        output there that cannot be written: the run opens the outputs that
+        stand before it makes any, so it makes no workspace output that it
+        could not take away again."""
         project = os.path.join(folder, "Motor.ewp")
         with open(project, "wb") as f:
             f.write(b"the user's")
@@ -249,20 +250,53 @@ class Tester:
             # Wine tells no Windows program that a file is immutable: only
             # writing finds out, and the preview foresees nothing here.
             code, out, err = run(self.emulator + [self.cli, "--dry-run", "Motor"], folder)
-            self.check(code == 0, "made file stays: preview %d %r" % (code, err))
-            self.check(not os.path.exists(os.path.join(folder, "Motor.eww")), "made file stays: the preview made it")
+            self.check(code == 0, "refused before made: preview %d %r" % (code, err))
+            self.check(not os.path.exists(os.path.join(folder, "Motor.eww")), "refused before made: the preview made it")
             code, out, err = run(self.emulator + [self.cli, "Motor"], folder)
-            told = ("varnholm-cli: Motor.ewp: File access denied. Motor.eww, which this run made, could not be "
-                    "taken away again: File access denied\n")
-            self.check(code == 1 and err == told, "made file stays: run %d %r" % (code, err))
-            self.check(snapshot(folder).get("Motor.eww") == b"", "made file stays: %r" % snapshot(folder))
+            self.check(code == 1 and err == "varnholm-cli: Motor.ewp: File access denied\n",
+                       "refused before made: run %d %r" % (code, err))
+            self.check("Motor.eww" not in snapshot(folder), "refused before made: %r" % snapshot(folder))
         finally:
             subprocess.run(["chattr", "-a", folder], capture_output=True)
             subprocess.run(["chattr", "-i", project], capture_output=True)
-        print("done: a made file that cannot be taken away again is told", flush=True)
+        print("done: an output refused before the other is made", flush=True)
         for name in ("Motor.eww", "Motor.ewp"):
             if os.path.exists(os.path.join(folder, name)):
                 os.remove(os.path.join(folder, name))
+
+    def standard_streams(self, folder, command=None):
+        """An output that is the very file the program's standard output goes
+        to, directly or through a Unix link however spelt: refused by the run
+        and the preview, in the words of every system, and nothing made."""
+        command = command or self.emulator
+        told = ("varnholm-cli: The output file Motor.eww is this program's own standard output; "
+                "send that elsewhere or choose another project name\n")
+        for what, link in (("standard output is the workspace output", None),
+                           ("the workspace output a link to the file standard output goes to", "out"),
+                           ("the workspace output a link to //dev/fd/1", "//dev/fd/1"),
+                           ("the workspace output a link to /dev/../dev/fd/1", "/dev/../dev/fd/1")):
+            for options in ([], ["--dry-run"]):
+                where = what + (" (preview)" if options else " (run)")
+                workspace = os.path.join(folder, "Motor.eww")
+                target = workspace if link is None else os.path.join(folder, "out")
+                with open(target, "wb") as f:
+                    f.write(b"the user's")
+                if link is not None:
+                    os.symlink(link, workspace)
+                with open(target, "ab") as stdout:  # as the shell's >> leaves it
+                    done = subprocess.run(command + [self.cli] + options + ["Motor"], cwd=folder,
+                                          stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE,
+                                          timeout=PATIENCE)
+                err = WINE_LOADER_LINE.sub("", done.stderr.decode(errors="replace").replace("\r\n", "\n"))
+                with open(target, "rb") as f:
+                    left = f.read()
+                self.check(done.returncode == 1 and err == told, "%s: exit %d, %r" % (where, done.returncode, err))
+                self.check(left == b"the user's", "%s: the file holds %r" % (where, left))
+                self.check(not os.path.exists(os.path.join(folder, "Motor.ewp")), "%s: Motor.ewp made" % where)
+                for name in ("Motor.eww", "Motor.ewp", "out"):
+                    if os.path.lexists(os.path.join(folder, name)):
+                        os.remove(os.path.join(folder, name))
+        print("done: an output that is the program's own standard output", flush=True)
 
     def no_write_seen(self, folder):
         for name in ("Motor.eww", "Motor.ewp"):
@@ -352,6 +386,7 @@ class Tester:
 
             self.no_clobber(folder, command, own)
             self.write_only(folder, command, own)
+            self.standard_streams(folder, command)
             os.chmod(folder, 0o555)
             try:
                 self.run_and_preview("a folder this user may not write", folder, ["Motor"],
@@ -394,13 +429,14 @@ def main():
                 f.write(data)
         tester.links(folder)
         tester.odd_folders(folder)
-        tester.made_file_stays(folder)
+        tester.refused_before_made(folder)
         tester.no_write_seen(folder)
         tester.folder_rights(folder)
         if other_users_here():
             tester.as_ordinary_user(folder, work)
         else:
             print("no other user in this namespace: the rows as an ordinary user are left out", flush=True)
+            tester.standard_streams(folder)
             tester.no_clobber(folder, tester.emulator, lambda path: None, as_root_too=False)
     print("%d passed, %d failed" % (tester.checks - tester.failures, tester.failures))
     return 1 if tester.failures else 0
