@@ -4,6 +4,7 @@ namespace varnholm::cli {
 
 namespace {
 
+#ifndef _WIN32
 bool IsContinuation(std::string_view bytes, std::size_t at)
 {
     return at < bytes.size() && (static_cast<unsigned char>(bytes[at]) & 0xc0) == 0x80;
@@ -34,6 +35,7 @@ std::size_t Utf8Length(std::string_view bytes, std::size_t at)
     }
     return length;
 }
+#endif
 
 // How many bytes at `at` a terminal would take for a control: C0 and DEL,
 // and (where text is UTF-8, not a Windows code page, whose bytes 128 to 159

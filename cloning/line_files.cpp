@@ -201,7 +201,7 @@ void LineWriter::WriteLongLine(std::string_view head, std::string_view inserted,
 {
     MakeRoom();
     const std::size_t size = head.size() + inserted.size() + tail.size() + 2;
-    if (size <= sizeof buffer_ - fill_) return WriteLine(head, inserted, tail);
+    if (size <= kRoom - fill_) return WriteLine(head, inserted, tail);
     // Longer than the buffer: copied a buffer at a time.
     for (const std::string_view piece : {head, inserted, tail}) WritePart(piece);
     EndLine();
@@ -211,7 +211,7 @@ void LineWriter::Append(const char* data, std::size_t size)
 {
     while (size > 0) {
         MakeRoom();
-        const std::size_t chunk = std::min(size, sizeof buffer_ - fill_);
+        const std::size_t chunk = std::min(size, kRoom - fill_);
         std::memcpy(buffer_ + fill_, data, chunk);
         fill_ += chunk;
         data += chunk;

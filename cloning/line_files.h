@@ -208,7 +208,6 @@ private:
 
     os::UniqueFile file_;
     std::string name_;
-    os::FileState opened_;  // as the file was when it was opened
     // Reads are of kLineBufferSize bytes, one at a time and only when a byte
     // of it is needed; the window around them holds a line that crosses a
     // load's edge, so that it need not be copied.
@@ -219,6 +218,7 @@ private:
     std::uint64_t windowAt_ = 0;  // where window_[0] lies in the file; moves with the window's bytes
     bool physicalEnd_ = false;    // a read has returned 0 bytes
     bool lineGoesOn_ = false;     // the last piece given was not its line's last
+    os::FileState opened_;        // as the file was when it was opened
 };
 
 class LineWriter {
@@ -267,7 +267,7 @@ public:
     void WriteLine(std::string_view head, std::string_view inserted, std::string_view tail)
     {
         const std::size_t size = head.size() + inserted.size() + tail.size() + 2;
-        if (size > sizeof buffer_ - fill_) return WriteLongLine(head, inserted, tail);
+        if (size > kRoom - fill_) return WriteLongLine(head, inserted, tail);
         char* out = buffer_ + fill_;
         out = CopyPiece(out, head);
         out = CopyPiece(out, inserted);
@@ -290,8 +290,8 @@ public:
     };
     Room FreeRoom()
     {
-        if (fill_ + kRoomWanted > sizeof buffer_) MakeRoom();
-        return {buffer_ + fill_, buffer_ + sizeof buffer_};
+        if (fill_ + kRoomWanted > kRoom) MakeRoom();
+        return {buffer_ + fill_, buffer_ + kRoom};
     }
     void Filled(char* to)
     {
@@ -396,7 +396,12 @@ private:
     bool cut_ = false;
     // Writes are of kLineBufferSize bytes, each as soon as that many are
     // waiting; around them, room for whole lines to be copied in one go.
-    char buffer_[kLineWindowSize];
+    // Behind that room, bytes never used: the copy of whole lines asks
+    // whether a stretch of the reader's window, up to all of it, fits
+    // before the room's end by forming the pointer to the stretch's end,
+    // which must lie within the array for the comparison to be defined.
+    static constexpr std::size_t kRoom = kLineWindowSize;
+    char buffer_[kRoom + kLineWindowSize + kWindowScanSlack];
     std::size_t written_ = 0;  // bytes of buffer_ written out; fewer than a load wait behind them
     std::size_t fill_ = 0;     // bytes of buffer_ that hold line data
 };

@@ -74,9 +74,9 @@ public:
         void NameAt(std::size_t position)
         {
             const std::size_t size = position - from_;
-            // Sizes compared, not pointers: one formed past the buffer's
-            // end would be undefined, however it compared.
-            if (static_cast<std::ptrdiff_t>(size) >= nameEnd_ - out_) [[unlikely]] {
+            // No pointer formed here runs past the writer's buffer, which has
+            // room behind it for a window's worth of bytes.
+            if (out_ + size >= nameEnd_) [[unlikely]] {
                 Put(text_ + from_, size);
                 Put(name_.data(), name_.size());
             } else {
@@ -98,7 +98,7 @@ public:
         void LinesTo(std::size_t end)
         {
             const std::size_t size = end - from_;
-            if (static_cast<std::ptrdiff_t>(size) >= end_ - out_) [[unlikely]] {
+            if (out_ + size >= end_) [[unlikely]] {
                 Put(text_ + from_, size);
             } else {
                 out_ = LineWriter::CopyAhead(out_, text_ + from_, size);
