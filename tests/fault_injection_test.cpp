@@ -283,8 +283,8 @@ TEST_F(FaultInjectionTest, EveryFileIsOpenedOnceAndBeforeAnyIsCut)
     os::fault::StartCounting();
     GenerateProjectFiles("Motor");
     const std::vector<std::string> phase = {"Cut", "Read", "Read", "StateOf", "Write", "Close"};
-    std::vector<std::string> all = {"OpenForReading", "StateOf", "OpenForReading", "StateOf", "OpenOutput",
-                                    "OpenOutput"};
+    std::vector<std::string> all = {"OpenForReading", "StateOf",    "OpenForReading",
+                                    "StateOf",        "OpenOutput", "OpenOutput"};
     all.insert(all.end(), phase.begin(), phase.end());
     all.insert(all.end(), phase.begin(), phase.end());
     all.insert(all.end(), {"Close", "Close"});
