@@ -39,7 +39,7 @@ int StandardStreamOf(FileHandle file)
 {
     for (int stream = 0; stream < 3; ++stream) {
         const FileHandle standard = StandardHandle(stream);
-        if (standard != kNoFile && SameOpenFile(file, standard)) return stream;
+        if (standard != kNoFile && SameFileAsStream(file, standard)) return stream;
     }
     return -1;
 }

@@ -490,6 +490,8 @@ std::int32_t StateOf(FileHandle file, FileState& state)
 
 FileHandle StandardHandle(int stream) { return stream; }
 
+bool SameFileAsStream(FileHandle file, FileHandle stream) { return SameOpenFile(file, stream); }
+
 // Nothing around the system call: the call made once a load jumps straight
 // to it, and keeps nothing for what is rare.
 std::ptrdiff_t ReadOnce(FileHandle file, char* buffer, std::size_t capacity)

@@ -398,6 +398,31 @@ FileHandle StandardHandle(int stream)
     return handle == nullptr || handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileHandle>(handle);
 }
 
+bool SameFileAsStream(FileHandle file, FileHandle stream)
+{
+    if (SameOpenFile(file, stream)) return true;
+    // Wine names no volume for a stream it was handed as a Unix descriptor
+    // (and GetFileInformationByHandle fails on it): there the file's id,
+    // with its size and last write time, tells the file.
+    FILE_ID_INFO streamId{};
+    FILE_ID_INFO fileId{};
+    if (!::GetFileInformationByHandleEx(AsHandle(stream), FileIdInfo, &streamId, sizeof streamId) ||
+        streamId.VolumeSerialNumber != 0 ||
+        !::GetFileInformationByHandleEx(AsHandle(file), FileIdInfo, &fileId, sizeof fileId) ||
+        std::memcmp(&streamId.FileId, &fileId.FileId, sizeof fileId.FileId) != 0) {
+        return false;
+    }
+    FILE_BASIC_INFO streamTimes{};
+    FILE_BASIC_INFO fileTimes{};
+    LARGE_INTEGER streamSize{};
+    LARGE_INTEGER fileSize{};
+    return ::GetFileInformationByHandleEx(AsHandle(stream), FileBasicInfo, &streamTimes, sizeof streamTimes) &&
+           ::GetFileInformationByHandleEx(AsHandle(file), FileBasicInfo, &fileTimes, sizeof fileTimes) &&
+           ::GetFileSizeEx(AsHandle(stream), &streamSize) && ::GetFileSizeEx(AsHandle(file), &fileSize) &&
+           streamTimes.LastWriteTime.QuadPart == fileTimes.LastWriteTime.QuadPart &&
+           streamSize.QuadPart == fileSize.QuadPart;
+}
+
 std::ptrdiff_t ReadOnce(FileHandle file, char* buffer, std::size_t capacity)
 {
     DWORD read = 0;

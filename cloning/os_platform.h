@@ -39,6 +39,8 @@ std::int32_t Standing(const std::string& name);
 // Which of the program's standard streams `file` is the very file of, by
 // identity (0, 1, 2), or -1 for none. Shared by both systems (os_file.cpp).
 int StandardStreamOf(FileHandle file);
+// Whether `file` is open on the file that the standard stream `stream` is.
+bool SameFileAsStream(FileHandle file, FileHandle stream);
 // Where the link `nativeName` points, as it is written in the link (relative
 // to its directory, or absolute), or nothing when the name is no link.
 std::optional<std::string> LinkTarget(const std::string& nativeName);

@@ -264,23 +264,24 @@ class Tester:
             if os.path.exists(os.path.join(folder, name)):
                 os.remove(os.path.join(folder, name))
 
-    def standard_streams(self, folder, command=None):
+    def standard_streams(self, folder, command=None, own=lambda path: None):
         """An output that is the very file the program's standard output goes
         to, directly or through a Unix link however spelt: refused by the run
         and the preview, in the words of every system, and nothing made."""
         command = command or self.emulator
         told = ("varnholm-cli: The output file Motor.eww is this program's own standard output; "
                 "send that elsewhere or choose another project name\n")
+        # (A link to /dev/fd/1 is opened by Wine's server, in its own
+        # process: it leads to the server's descriptor, not the program's.)
         for what, link in (("standard output is the workspace output", None),
-                           ("the workspace output a link to the file standard output goes to", "out"),
-                           ("the workspace output a link to //dev/fd/1", "//dev/fd/1"),
-                           ("the workspace output a link to /dev/../dev/fd/1", "/dev/../dev/fd/1")):
+                           ("the workspace output a link to the file standard output goes to", "out")):
             for options in ([], ["--dry-run"]):
                 where = what + (" (preview)" if options else " (run)")
                 workspace = os.path.join(folder, "Motor.eww")
                 target = workspace if link is None else os.path.join(folder, "out")
                 with open(target, "wb") as f:
                     f.write(b"the user's")
+                own(target)
                 if link is not None:
                     os.symlink(link, workspace)
                 with open(target, "ab") as stdout:  # as the shell's >> leaves it
@@ -386,7 +387,7 @@ class Tester:
 
             self.no_clobber(folder, command, own)
             self.write_only(folder, command, own)
-            self.standard_streams(folder, command)
+            self.standard_streams(folder, command, own)
             os.chmod(folder, 0o555)
             try:
                 self.run_and_preview("a folder this user may not write", folder, ["Motor"],
