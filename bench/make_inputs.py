@@ -10,7 +10,8 @@ line comes in three more shapes, for where a line's stretch must wait for a
 higher marker: DIR/single_late_<N>M.ewp (markers lower than .d79 all along, one
 .d79 in the last kilobyte), DIR/single_low_<N>M.ewp (.sim and .bin only) and
 DIR/single_none_<N>M.ewp (no marker at all). Shapes like real templates, XML with CR LF and
-several dots a line: DIR/xml_project_<N>M.ewp (paths, versions and options, a marker on
+several dots a line, in tags of our own invention: DIR/xml_project_<N>M.ewp (paths, versions
+and flags, a marker on
 about one line in a hundred), DIR/xml_workspace_<N>M.ewp (a workspace file, .ewp on about
 one line in ten: it is a workspace template), DIR/dots_<N>M.ewp (about five ordinary dots a
 line, no marker) and DIR/dots_markers_<N>M.ewp (a marker on every line, dots around it).
@@ -44,34 +45,36 @@ def version(rng):
 
 
 def xml_project_line(rng):
-    """A line of a made-up XML project file: paths with several dots,
-    versions and options; a marker on about one line in a hundred."""
+    """A line of an XML-like project file of our own invention: paths with
+    several dots, versions and flags; a marker on about one line in a
+    hundred."""
     unit = "unit%03d" % rng.randint(0, 999)
     choice = rng.random()
     if choice < 0.01:
-        return "        <name>$PROJ_DIR$\\out\\%s%s</name>" % (unit, rng.choice(MARKERS))
+        return "        <artifact path=\"out\\%s%s\"/>" % (unit, rng.choice(MARKERS))
     if choice < 0.35:
-        return "        <name>$PROJ_DIR$\\src\\lib_v%s\\%s_v%s.c</name>" % (version(rng), unit, version(rng))
+        return "        <source file=\"src\\lib_v%s\\%s_v%s.c\"/>" % (version(rng), unit, version(rng))
     if choice < 0.55:
-        return "          <state>$PROJ_DIR$\\inc\\pkg.%s\\cfg.%s.h</state>" % (version(rng), unit)
+        return "          <include dir=\"inc\\pkg.%s\\cfg.%s.h\"/>" % (version(rng), unit)
     if choice < 0.75:
-        return "        <version>%s</version>" % version(rng)
+        return "        <revision>%s</revision>" % version(rng)
     if choice < 0.9:
-        return "          <option><name>Opt.%s</name><state>%d</state></option>" % (unit, rng.randint(0, 9))
-    return "      </option>"
+        return "          <flag key=\"Opt.%s\" level=\"%d\"/>" % (unit, rng.randint(0, 9))
+    return "      </flags>"
 
 
 def xml_workspace_line(rng):
-    """A line of a made-up XML workspace file: a project path (the marker
-    .ewp) on about one line in ten, configuration around it."""
+    """A line of an XML-like workspace file of our own invention: a member
+    project's path (the marker .ewp) on about one line in ten, variants
+    and pairs of settings around it."""
     choice = rng.random()
     if choice < 0.1:
-        return "    <path>$WS_DIR$\\mod_%d.%d\\ProgA.ewp</path>" % (rng.randint(0, 99), rng.randint(0, 9))
+        return "    <member href=\"mod_%d.%d\\ProgA.ewp\"/>" % (rng.randint(0, 99), rng.randint(0, 9))
     if choice < 0.5:
-        return "      <configuration>Release_v%s</configuration>" % version(rng)
+        return "      <variant>Release_v%s</variant>" % version(rng)
     if choice < 0.8:
-        return "    <setting name=\"build.%d\" value=\"%s\"/>" % (rng.randint(0, 99), version(rng))
-    return "  </project>"
+        return "    <pair key=\"build.%d\" val=\"%s\"/>" % (rng.randint(0, 99), version(rng))
+    return "  </members>"
 
 
 def dots_line(rng):
