@@ -8,6 +8,7 @@
 #include "line_files.h"
 #include "long_line_copy.h"
 #include "marker_search.h"
+#include "sink_concepts.h"
 #include "whole_lines.h"
 
 namespace varnholm {
@@ -15,7 +16,7 @@ namespace varnholm {
 // A line that lies in the reader's window whole, with the name inserted,
 // without copying it. Inline in the loop: a call once a line costs more
 // than it saves.
-template <typename Sink>
+template <CopySink Sink>
 [[gnu::always_inline]] inline void WriteWithNameInserted(Sink& sink, std::string_view line,
                                                          std::string_view projectName, const MarkerSearch& markers)
 {
@@ -27,10 +28,7 @@ template <typename Sink>
     }
 }
 
-// Sink: a LineSink that also takes whole lines, WriteLine(line) and
-// WriteLine(head, name, tail), which run once a line and so are not virtual,
-// and runs of lines as they stand, Lines(bytes, count).
-template <typename Sink>
+template <CopySink Sink>
 void CopyLines(LineReader& reader, Sink& sink, std::string_view projectName, const MarkerSearch& markers)
 {
     while (!reader.AtEnd()) {

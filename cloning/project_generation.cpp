@@ -8,8 +8,12 @@
 #include "line_sink.h"
 #include "marker_search.h"
 #include "project_plan.h"
+#include "sink_concepts.h"
 
 namespace varnholm {
+
+static_assert(CopySink<WriterSink>, "a run's sink takes what the copy loop sends");
+
 namespace {
 
 // Cuts an output that is open and checked already and copies its template

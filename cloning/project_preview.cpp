@@ -7,6 +7,7 @@
 #include "line_sink.h"
 #include "marker_search.h"
 #include "project_plan.h"
+#include "sink_concepts.h"
 
 namespace varnholm {
 namespace {
@@ -101,6 +102,8 @@ private:
 };
 
 }  // namespace
+
+static_assert(CopySink<PreviewSink>, "a preview's sink takes what the copy loop sends");
 
 void PreviewProjectFiles(const std::string& projectName, Existing existing, PreviewListener& listener)
 {

@@ -14,6 +14,7 @@
 #include "block_scan.h"
 #include "line_files.h"
 #include "marker_search.h"
+#include "sink_concepts.h"
 
 namespace varnholm {
 
@@ -24,16 +25,13 @@ inline std::uint64_t Below(std::size_t bit) { return (std::uint64_t{1} << bit) -
 // Of bits that are not all 0; written so that the compiler makes it one instruction.
 inline std::ptrdiff_t HighestBit(std::uint64_t bits) { return std::countl_zero(bits) ^ 63; }
 
-// Out: what a sink's Whole(projectName) gives, for the lines of a load:
-// Begin(text, size) with the unread bytes; then, in the order of the bytes,
-// NameAt(position) and LineFeedAfter(at) where those go, each once
-// the line it is in has ended among the bytes read; and LinesTo(end) for
-// every line up to `end`, before the next load is read.
+// Out: what a sink's Whole(projectName) gives, for the lines of a load
+// (WholeLinesOut says in what order it is called).
 //
 // Every index here counts from the reader's position, the start of the
 // first line not yet given to the sink: it moves on a load at a time,
 // behind the lines that end among the bytes read.
-template <typename Scanner, typename Out>
+template <typename Scanner, WholeLinesOut Out>
 [[gnu::always_inline]] inline void Copy(const Scanner& scanner, const MarkerSearch::BlockScan& scan, LineReader& reader,
                                         Out out)
 {
@@ -129,7 +127,7 @@ template <typename Scanner, typename Out>
     }
 }
 
-template <typename Sink>
+template <CopySink Sink>
 void CopyWithSse2(LineReader& reader, Sink& sink, std::string_view projectName, const MarkerSearch& markers)
 {
     const MarkerSearch::BlockScan scan = markers.Scan();
@@ -140,7 +138,7 @@ void CopyWithSse2(LineReader& reader, Sink& sink, std::string_view projectName, 
 // With BMI2 the loop's bit work (the bits below a place, a shift by a
 // place) takes one instruction each: a fifth of an instruction a byte where
 // a name is on most lines.
-template <typename Sink>
+template <CopySink Sink>
 [[gnu::target("avx2,bmi,bmi2")]] void CopyWithAvx2(LineReader& reader, Sink& sink, std::string_view projectName,
                                                    const MarkerSearch& markers)
 {
@@ -157,8 +155,7 @@ template <typename Sink>
 // line longer than the window, the last line, or one that meets a Ctrl-Z),
 // or at the end. A line's bytes go to the sink only once the byte after its
 // CR is read, as the reads and writes of a copy line by line have it.
-// Sink: as for CopyLines, and Whole(projectName), as whole_lines::Copy says.
-template <typename Sink>
+template <CopySink Sink>
 void CopyWholeLines(LineReader& reader, Sink& sink, std::string_view projectName, const MarkerSearch& markers)
 {
 #if !defined(_WIN32)
