@@ -66,7 +66,7 @@ TEST(UserPagesTest, TheVersionIsOnThePagesThatNameIt)
     } cases[] = {
         {"README.md", "Version " + version},
         {"README.md", "varnholm_" + version + "_amd64.deb"},
-        {"CHANGELOG.md", "## " + version + " ("},
+        {"CHANGELOG.md", "## [" + version + "] - "},
         {"docs/windows.md", "varnholm-" + version + "-win64.zip"},
     };
     for (const auto& c : cases) EXPECT_NE(AsRead(c.page).find(c.text), std::string::npos) << c.page << ": " << c.text;
