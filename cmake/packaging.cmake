@@ -22,7 +22,11 @@ if(WIN32)
     install(FILES ${CMAKE_BINARY_DIR}/windows/${name}.txt DESTINATION ${VARNHOLM_DOCDIR})
   endforeach()
 else()
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION ${VARNHOLM_DOCDIR})
+  # With the pages the README links to, where its links lead.
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+                ${PROJECT_SOURCE_DIR}/CONTRIBUTING.md DESTINATION ${VARNHOLM_DOCDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.md ${PROJECT_SOURCE_DIR}/docs/windows.md
+                ${PROJECT_SOURCE_DIR}/docs/window.png DESTINATION ${VARNHOLM_DOCDIR}/docs)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/examples/ProgA.eww ${PROJECT_SOURCE_DIR}/examples/ProgA.ewp
         DESTINATION ${VARNHOLM_DOCDIR}/examples)
