@@ -41,6 +41,28 @@ std::string Quoted(std::string_view prefix, std::string_view text)
     return quoted;
 }
 
+// Every usage message, in getopt_long's words where it has them; the one
+// place they are written, so that EveryUsageMessage lists them all.
+namespace usage {
+std::string MissingName() { return "missing project name"; }
+std::string ExtraOperand(std::string_view operand) { return "extra operand " + Quoted("", operand); }
+std::string Unrecognized(std::string_view body) { return "unrecognized option " + Quoted("--", body); }
+std::string Ambiguous(std::string_view body, const std::vector<const LongOption*>& found)
+{
+    std::string problem = "option " + Quoted("--", body) + " is ambiguous; possibilities:";
+    for (const LongOption* option : found) problem.append(" ").append(Quoted("--", option->name));
+    return problem;
+}
+std::string NoArgumentAllowed(std::string_view name)
+{
+    return "option " + Quoted("--", name) + " doesn't allow an argument";
+}
+std::string RequiresArgument(std::string_view name) { return "option " + Quoted("--", name) + " requires an argument"; }
+std::string InvalidShort(std::string_view letter) { return "invalid option -- " + Quoted("", letter); }
+std::string ShortRequiresArgument() { return "option requires an argument -- 'C'"; }
+std::string EmptyFolder() { return "the folder given with -C is empty"; }
+}  // namespace usage
+
 class Parser {
 public:
     explicit Parser(std::span<const std::string> args) : args_(args) {}
@@ -65,9 +87,9 @@ public:
         }
         if (!operands.empty()) line_.roles[operands[0]] = CommandLine::Role::kProjectName;
         if (line_.action != CommandLine::Action::kRun) return line_;
-        if (operands.empty()) return Wrong("missing project name");
-        if (operands.size() > 1) return Wrong(std::string("extra operand ").append(Quoted("", args_[operands[1]])));
-        if (line_.hasDirectory && line_.directory.empty()) return Wrong("the folder given with -C is empty");
+        if (operands.empty()) return Wrong(usage::MissingName());
+        if (operands.size() > 1) return Wrong(usage::ExtraOperand(args_[operands[1]]));
+        if (line_.hasDirectory && line_.directory.empty()) return Wrong(usage::EmptyFolder());
         line_.projectName = args_[operands[0]];
         return line_;
     }
@@ -79,23 +101,19 @@ private:
         const std::string_view name = body.substr(0, equals);
         const std::vector<const LongOption*> found = Matching(name);
         if (found.empty()) {
-            Wrong(std::string("unrecognized option ").append(Quoted("--", body)));
+            Wrong(usage::Unrecognized(body));
             return;
         }
         if (found.size() > 1) {
-            std::string problem =
-                std::string("option ").append(Quoted("--", body)).append(" is ambiguous; possibilities:");
-            for (const LongOption* option : found) problem.append(" ").append(Quoted("--", option->name));
-            Wrong(problem);
+            Wrong(usage::Ambiguous(body, found));
             return;
         }
         const LongOption& option = *found.front();
-        const std::string spelled = Quoted("--", option.name);
         if (!option.takesValue) {
             if (equals != std::string_view::npos) {
                 // A value might turn the flag off, and a real run be done
                 // where a preview was meant.
-                Wrong(std::string("option ").append(spelled).append(" doesn't allow an argument"));
+                Wrong(usage::NoArgumentAllowed(option.name));
                 return;
             }
             Flag(option.name);
@@ -106,7 +124,7 @@ private:
         } else if (at_ + 1 < args_.size()) {
             Directory(args_[++at_]);
         } else {
-            Wrong(std::string("option ").append(spelled).append(" requires an argument"));
+            Wrong(usage::RequiresArgument(option.name));
         }
     }
 
@@ -114,13 +132,13 @@ private:
     {
         // -C is the only short option; its value is the rest of the word or the next one.
         if (letters[0] != 'C') {
-            Wrong(std::string("invalid option -- ").append(Quoted("", letters.substr(0, 1))));
+            Wrong(usage::InvalidShort(letters.substr(0, 1)));
         } else if (letters.size() > 1) {
             Directory(letters.substr(1));
         } else if (at_ + 1 < args_.size()) {
             Directory(args_[++at_]);
         } else {
-            Wrong("option requires an argument -- 'C'");
+            Wrong(usage::ShortRequiresArgument());
         }
     }
 
@@ -163,6 +181,19 @@ private:
 }  // namespace
 
 CommandLine ParseCommandLine(std::span<const std::string> args) { return Parser(args).Parse(); }
+
+std::vector<std::string> EveryUsageMessage()
+{
+    return {usage::MissingName(),
+            usage::ExtraOperand("X"),
+            usage::Unrecognized("xyz"),
+            usage::Ambiguous("d", Matching("d")),
+            usage::NoArgumentAllowed("dry-run"),
+            usage::RequiresArgument("directory"),
+            usage::InvalidShort("x"),
+            usage::ShortRequiresArgument(),
+            usage::EmptyFolder()};
+}
 
 std::string_view HelpText()
 {

@@ -33,6 +33,10 @@ struct CommandLine {
 // `args` without the program's own name.
 CommandLine ParseCommandLine(std::span<const std::string> args);
 
+// Every usage message the parser can give, one of each kind, with an
+// example in place of what varies, as the manual page lists them.
+std::vector<std::string> EveryUsageMessage();
+
 // What --help and --version print, every line within 80 columns.
 std::string_view HelpText();
 std::string VersionText();

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "command_line.h"
 #include "in_out_error.h"
 
 namespace varnholm {
@@ -57,6 +58,15 @@ TEST(UserPagesTest, EveryMessageIsOnEveryPageAUserReads)
 }
 
 // A new version is told where users look for it.
+// The command line's manual page lists every usage message too.
+TEST(UserPagesTest, EveryUsageMessageIsOnTheCommandLinesPage)
+{
+    const std::string text = AsRead("cli/varnholm-cli.h2m");
+    for (const std::string& message : cli::EveryUsageMessage()) {
+        EXPECT_NE(text.find(message), std::string::npos) << "cli/varnholm-cli.h2m lacks: " << message;
+    }
+}
+
 TEST(UserPagesTest, TheVersionIsOnThePagesThatNameIt)
 {
     const std::string version = VARNHOLM_VERSION;
