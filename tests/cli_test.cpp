@@ -78,22 +78,6 @@ bool ReadOnlyHolds()
     return file == nullptr;
 }
 
-#ifndef _WIN32
-// Sets or clears a file's append-only flag (chattr +a), where the file
-// system keeps it and this user may (root); false otherwise.
-bool SetAppendOnly(const std::string& name, bool on)
-{
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
-    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return done;
-}
-#endif
-
 // Console text on Windows ends its lines in CR LF; the tests compare LF.
 std::string AsUnixText(std::string text)
 {
@@ -859,12 +843,12 @@ TEST_F(CliTest, AnOutputThatCannotBeWrittenLeavesEveryFileAsItWas)
     }
     // Only a write open that appends may have it; the preview asks the flag.
     test::WriteBytes("append-probe", "");
-    if (SetAppendOnly("append-probe", true)) {
-        SetAppendOnly("append-probe", false);
+    if (test::SetAppendOnly("append-probe", true)) {
+        test::SetAppendOnly("append-probe", false);
         cases.push_back({"the project output is append-only",
                          [] {
                              test::WriteBytes("Motor.ewp", "append-only");
-                             ASSERT_TRUE(SetAppendOnly("Motor.ewp", true));
+                             ASSERT_TRUE(test::SetAppendOnly("Motor.ewp", true));
                          },
                          "Motor", denied, false});
     } else {
@@ -892,7 +876,7 @@ TEST_F(CliTest, AnOutputThatCannotBeWrittenLeavesEveryFileAsItWas)
             holder.Close();
             for (const auto& entry : fs::directory_iterator(".")) {
 #ifndef _WIN32
-                if (entry.is_regular_file()) SetAppendOnly(entry.path().string(), false);
+                if (entry.is_regular_file()) test::SetAppendOnly(entry.path().string(), false);
 #endif
                 std::error_code ignored;  // a link has no permissions of its own
                 if (!entry.is_symlink())
@@ -914,7 +898,7 @@ TEST_F(CliTest, AnOutputThatCannotBeWrittenLeavesEveryFileAsItWas)
     }
     holder.Close();
 #ifndef _WIN32
-    if (fs::exists("Motor.ewp")) SetAppendOnly("Motor.ewp", false);
+    if (fs::exists("Motor.ewp")) test::SetAppendOnly("Motor.ewp", false);
 #endif
 }
 

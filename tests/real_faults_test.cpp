@@ -5,10 +5,8 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <linux/fs.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -266,18 +264,28 @@ TEST_F(RealFaultTest, AnOutputTheUserMayWriteButNotReadIsWritten)
     EXPECT_EQ(test::ReadBytes("Motor.eww"), LongWorkspaceOutput());
 }
 
-// Sets or clears a folder's or file's append-only flag (chattr +a), where
-// the file system keeps it and this user may (root); false otherwise.
-bool SetAppendOnly(const char* name, bool on)
+// What a run or its preview of "Motor" threw, as the command line prints
+// it ("FILE: MESSAGE" for a failed file operation), or "success".
+std::string RunOrPreviewOutcome(bool preview)
 {
-    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
-    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return done;
+    struct : PreviewListener {
+        void Output(const std::string&, const std::string&, bool) override {}
+        void InsertionStarts(const std::string&, std::uint64_t) override {}
+        void InsertionPart(std::string_view) override {}
+        void InsertionEnds() override {}
+    } silent;
+    try {
+        if (preview) {
+            PreviewProjectFiles("Motor", Existing::kReplace, silent);
+        } else {
+            GenerateProjectFiles("Motor");
+        }
+    } catch (const EInOutError& e) {
+        return e.FileName() + ": " + e.Message();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "success";
 }
 
 // An existing output that the user may not write is refused before the
@@ -286,41 +294,18 @@ bool SetAppendOnly(const char* name, bool on)
 TEST_F(RealFaultTest, AnOutputRefusedIsFoundBeforeTheOtherIsMade)
 {
     test::WriteBytes("Motor.ewp", "not yours");
-    if (!SetAppendOnly(".", true)) GTEST_SKIP() << "no append-only folder can be made here";
-    const auto message = [](const std::function<void()>& body) {
-        try {
-            body();
-            return std::string("success");
-        } catch (const EInOutError& e) {
-            return e.FileName() + ": " + e.Message();
-        } catch (const Exception& e) {
-            return e.Message();
-        }
-    };
+    if (!test::SetAppendOnly(".", true)) GTEST_SKIP() << "no append-only folder can be made here";
     for (const bool preview : {false, true}) {
         const std::string where = preview ? "preview" : "run";
         // Owned by the user, who may not write it all the same.
         const int code = AsOrdinaryUser([&] {
             ::chmod("Motor.ewp", 0);
-            const std::string told = message([&] {
-                if (preview) {
-                    struct : PreviewListener {
-                        void Output(const std::string&, const std::string&, bool) override {}
-                        void InsertionStarts(const std::string&, std::uint64_t) override {}
-                        void InsertionPart(std::string_view) override {}
-                        void InsertionEnds() override {}
-                    } silent;
-                    PreviewProjectFiles("Motor", Existing::kReplace, silent);
-                } else {
-                    GenerateProjectFiles("Motor");
-                }
-            });
-            return told == "Motor.ewp: File access denied" ? 0 : 1;
+            return RunOrPreviewOutcome(preview) == "Motor.ewp: File access denied" ? 0 : 1;
         });
         EXPECT_EQ(code, 0) << where << ": another message";
         EXPECT_FALSE(fs::exists("Motor.eww")) << where << ": the workspace output was made";
     }
-    SetAppendOnly(".", false);
+    test::SetAppendOnly(".", false);
     ::chmod("Motor.ewp", 0600);
     EXPECT_EQ(test::ReadBytes("Motor.ewp"), "not yours");
 }
@@ -345,24 +330,9 @@ TEST_F(RealFaultTest, AnOutputTheUserMayOnlyWriteHeldByAnotherIsToldByThePreview
         for (const bool preview : {true, false}) {
             const int code = AsOrdinaryUser([&] {
                 ::chmod("Motor.eww", 0200);
-                try {
-                    if (preview) {
-                        struct : PreviewListener {
-                            void Output(const std::string&, const std::string&, bool) override {}
-                            void InsertionStarts(const std::string&, std::uint64_t) override {}
-                            void InsertionPart(std::string_view) override {}
-                            void InsertionEnds() override {}
-                        } silent;
-                        PreviewProjectFiles("Motor", Existing::kReplace, silent);
-                    } else {
-                        GenerateProjectFiles("Motor");
-                    }
-                } catch (const EInOutError& e) {
-                    return e.FileName() == "Motor.eww" ? e.ErrorCode() & 0x7f : 1;
-                }
-                return 0;
+                return RunOrPreviewOutcome(preview) == "Motor.eww: I/O error 32" ? 0 : 1;
             });
-            EXPECT_EQ(code, 32) << lock.what << (preview ? ", preview" : ", run");
+            EXPECT_EQ(code, 0) << lock.what << (preview ? ", preview" : ", run") << ": not I/O error 32";
         }
         ::close(held);
     }

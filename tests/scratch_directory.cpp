@@ -1,6 +1,12 @@
 #include "scratch_directory.h"
 
 #include <cstdio>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
 #include <memory>
 #include <random>
 #include <sstream>
@@ -68,6 +74,24 @@ int OpenHandleCount()
     int count = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
     return count;
+#endif
+}
+
+bool SetAppendOnly(const std::string& name, bool on)
+{
+#ifdef _WIN32
+    (void)name;
+    (void)on;
+    return false;
+#else
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
 #endif
 }
 

@@ -37,6 +37,11 @@ void WriteBytes(const std::string& name, const std::string& bytes);
 // The file's bytes, or nothing when it does not exist.
 std::optional<std::string> ReadBytes(const std::string& name);
 
+// Sets or clears a file's or folder's append-only flag (chattr +a), where
+// the file system keeps it and this user may (root); false otherwise, and
+// always on Windows.
+bool SetAppendOnly(const std::string& name, bool on);
+
 // Handles this process has open (on Windows: those opened through
 // Varnholm's file layer): compared before and after an operation, it shows
 // whether the operation leaked one.
