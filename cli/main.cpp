@@ -115,17 +115,14 @@ int Main(int argc, char** argv)
 namespace {
 
 // The argument as near as the code page comes, for the parser to tell what
-// it is: a character the code page lacks becomes '?', which no option's
-// name holds, so that every option, "--" and "=" stays where it was.
+// it is where it holds a character the code page lacks: that becomes '?',
+// which no option's name holds, so that every option, "--" and "=" stays
+// where it was.
 std::string Nearly(const wchar_t* arg)
 {
-    try {
-        return varnholm::ToCodePageExactly(arg);
-    } catch (const varnholm::Exception&) {
-        std::string near;
-        for (const wchar_t* c = arg; *c != L'\0'; ++c) near += *c < 0x80 ? static_cast<char>(*c) : '?';
-        return near;
-    }
+    std::string near;
+    for (const wchar_t* c = arg; *c != L'\0'; ++c) near += *c < 0x80 ? static_cast<char>(*c) : '?';
+    return near;
 }
 
 // What an argument is, for a message about it, as the parser took it.
@@ -143,22 +140,31 @@ int wmain(int argc, wchar_t** wideArgv)
 {
     std::vector<std::string> args;
     args.emplace_back("varnholm-cli");  // the program's own path plays no part
-    for (int i = 1; i < argc; ++i) args.push_back(Nearly(wideArgv[i]));
+    // Each argument into the code page exactly; where one cannot be, a near
+    // copy stands in until the parser has said what it is.
+    std::vector<int> inexact;
+    for (int i = 1; i < argc; ++i) {
+        try {
+            args.push_back(varnholm::ToCodePageExactly(wideArgv[i]));
+        } catch (const varnholm::Exception&) {
+            args.push_back(Nearly(wideArgv[i]));
+            inexact.push_back(i);
+        }
+    }
     // The parser says what each argument is, by the same rules as on every
     // system: help, version and a wrong command line are answered as there,
     // whatever the arguments hold.
     const varnholm::cli::CommandLine line =
         varnholm::cli::ParseCommandLine(std::span<const std::string>(args).subspan(1));
-    if (line.action == varnholm::cli::CommandLine::Action::kRun) {
-        for (int i = 1; i < argc; ++i) {
-            try {
-                args[static_cast<std::size_t>(i)] = varnholm::ToCodePageExactly(
-                    wideArgv[i], WhatArgumentIs(line.roles[static_cast<std::size_t>(i - 1)], i));
-            } catch (const varnholm::Exception& e) {
-                PrintError(e.what());
-                return kExitFailure;
-            }
+    if (line.action == varnholm::cli::CommandLine::Action::kRun && !inexact.empty()) {
+        const int i = inexact.front();
+        try {
+            (void)varnholm::ToCodePageExactly(wideArgv[i],
+                                              WhatArgumentIs(line.roles[static_cast<std::size_t>(i - 1)], i));
+        } catch (const varnholm::Exception& e) {
+            PrintError(e.what());
         }
+        return kExitFailure;
     }
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <numeric>
 #include <vector>
 
 #include "in_out_error.h"
@@ -139,13 +140,11 @@ void OpenFiles(std::span<const Phase> phases, Existing existing, Purpose purpose
     // output is made, where a file made could not always be taken away
     // again (a folder where files may only be added). A preview opens in
     // the same order, and so fails with the same message.
-    std::vector<std::size_t> order;
-    for (std::size_t i = 0; i < phases.size(); ++i) {
-        if (os::Standing(phases[i].outputName) == os::win_error::kFileExists) order.push_back(i);
-    }
-    for (std::size_t i = 0; i < phases.size(); ++i) {
-        if (std::find(order.begin(), order.end(), i) == order.end()) order.push_back(i);
-    }
+    std::vector<std::size_t> order(phases.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_partition(order.begin(), order.end(), [&](std::size_t i) {
+        return os::Standing(phases[i].outputName) == os::win_error::kFileExists;
+    });
     RemovingUnwrittenOnFailure(outputs, [&] {
         for (const std::size_t i : order) OpenOutput(phases, i, existing, purpose, templates, outputs);
     });

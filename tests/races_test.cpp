@@ -26,6 +26,7 @@
 #include "project_generation.h"
 #include "project_preview.h"
 #include "scratch_directory.h"
+#include "silent_listener.h"
 
 namespace varnholm {
 namespace {
@@ -62,19 +63,12 @@ std::map<std::string, std::string> Folder()
     return folder;
 }
 
-class NoListener : public PreviewListener {
-    void Output(const std::string&, const std::string&, bool) override {}
-    void InsertionStarts(const std::string&, std::uint64_t) override {}
-    void InsertionPart(std::string_view) override {}
-    void InsertionEnds() override {}
-};
-
 // The message of what the run or preview threw, or "" for success.
 std::string Outcome(bool preview, Existing existing)
 {
     try {
         if (preview) {
-            NoListener listener;
+            test::SilentListener listener;
             PreviewProjectFiles("Motor", existing, listener);
         } else {
             GenerateProjectFiles("Motor", existing);

@@ -24,6 +24,7 @@
 #include "project_generation.h"
 #include "project_preview.h"
 #include "scratch_directory.h"
+#include "silent_listener.h"
 
 namespace varnholm {
 namespace {
@@ -268,12 +269,7 @@ TEST_F(RealFaultTest, AnOutputTheUserMayWriteButNotReadIsWritten)
 // it ("FILE: MESSAGE" for a failed file operation), or "success".
 std::string RunOrPreviewOutcome(bool preview)
 {
-    struct : PreviewListener {
-        void Output(const std::string&, const std::string&, bool) override {}
-        void InsertionStarts(const std::string&, std::uint64_t) override {}
-        void InsertionPart(std::string_view) override {}
-        void InsertionEnds() override {}
-    } silent;
+    test::SilentListener silent;
     try {
         if (preview) {
             PreviewProjectFiles("Motor", Existing::kReplace, silent);

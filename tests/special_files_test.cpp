@@ -22,6 +22,7 @@
 #include "project_generation.h"
 #include "project_preview.h"
 #include "scratch_directory.h"
+#include "silent_listener.h"
 
 namespace varnholm {
 namespace {
@@ -56,12 +57,7 @@ int GenerateCodeWithin(const std::string& name)
 
 int PreviewCodeWithin(const std::string& name)
 {
-    struct : PreviewListener {
-        void Output(const std::string&, const std::string&, bool) override {}
-        void InsertionStarts(const std::string&, std::uint64_t) override {}
-        void InsertionPart(std::string_view) override {}
-        void InsertionEnds() override {}
-    } listener;
+    test::SilentListener listener;
     return CodeWithin([&] { PreviewProjectFiles(name, Existing::kReplace, listener); });
 }
 
