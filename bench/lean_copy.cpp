@@ -92,7 +92,7 @@ char* Put(char* to, const char* from, std::size_t size) { return LineWriter::Cop
                                            std::size_t nameSize, const MarkerSearch& markers)
 {
     const MarkerSearch::BlockScan scan = markers.Scan();
-    const Avx2BlockScanner scanner(scan);
+    const avx2::BlockScanner scanner(scan);
     const __m128i name = _mm_loadu_si128(reinterpret_cast<const __m128i*>(paddedName));
     constexpr std::size_t kNone = MarkerSearch::kNoMarker;
     // Indices into the window: the first line not yet copied, the end of
@@ -130,7 +130,7 @@ char* Put(char* to, const char* from, std::size_t size) { return LineWriter::Cop
             if (left != 0 && os::Write(out, output + written, left) != 0) Stop("write");
             return;
         }
-        if (got == kLoad ? Avx2BlockScanner::HoldsCtrlZ(window + fill)
+        if (got == kLoad ? avx2::BlockScanner::HoldsCtrlZ(window + fill)
                          : std::memchr(window + fill, kCtrlZ, got) != nullptr)
             Stop("a Ctrl-Z");
         fill += got;
@@ -194,7 +194,7 @@ int main(int argc, char** argv)
     if (argc != 4) Stop("usage: lean_copy TEMPLATE OUTPUT NAME");
     const std::string name = argv[3];
     if (name.empty() || name.size() > 16) Stop("a name of 1 to 16 bytes");
-    if (!MarkerSearch::HasAvx2()) Stop("a processor without AVX2, BMI1 and BMI2");
+    if (!ProcessorRunsAvx2()) Stop("a processor without AVX2, BMI1 and BMI2");
     const std::string templateName = argv[1];
     const bool workspace = templateName.ends_with(kWorkspaceSuffix);
     const MarkerSearch markers(workspace ? std::span<const std::string_view>(kWorkspaceMarkers)

@@ -32,13 +32,11 @@ template <CopySink Sink>
 void CopyLines(LineReader& reader, Sink& sink, std::string_view projectName, const MarkerSearch& markers)
 {
     while (!reader.AtEnd()) {
-#if defined(__SSE2__)
         if (markers.SearchesByBlock()) {
             CopyWholeLines(reader, sink, projectName, markers);
             // Any line left is one the window cannot take whole.
             if (reader.Unread().empty()) continue;
         }
-#endif
         const std::string_view piece = reader.ReadLinePiece();
         if (!reader.LineGoesOn()) {
             WriteWithNameInserted(sink, piece, projectName, markers);

@@ -15,30 +15,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <string>
 #include <string_view>
 
+#include "block_scan.h"
 #include "in_out_error.h"
+#include "line_bytes.h"
 #include "os_file.h"
 
 namespace varnholm {
-
-inline constexpr std::size_t kLineBufferSize = 128;
-// A line up to about this long is read in one piece, without being copied;
-// a longer one in pieces of about this size.
-inline constexpr std::size_t kLineWindowSize = 32 * kLineBufferSize;
-// Room behind the window that a scan may read a block of 64 bytes into,
-// and a few bytes more, and a copy of lines a load's worth, without running
-// off its end: what lies there is never taken for file data.
-inline constexpr std::size_t kWindowScanSlack = 144;
-inline constexpr char kCarriageReturn = '\r';
-inline constexpr char kLineFeed = '\n';
-// The logical end of a file: nothing from it on is read.
-inline constexpr char kCtrlZ = 26;
-inline constexpr std::string_view kLineBreak = "\r\n";
 
 class LineReader {
 public:
@@ -106,22 +91,6 @@ public:
         Load(position_, holdsCtrlZ);
         return true;
     }
-    // Whether a whole load holds a Ctrl-Z, in the compares any processor has.
-    static bool LoadHoldsCtrlZ(const char* load)
-    {
-#if defined(__SSE2__)
-        const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
-        __m128i any = _mm_setzero_si128();
-        for (std::size_t at = 0; at < kLineBufferSize; at += 16) {
-            any =
-                _mm_or_si128(any, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(load + at)), ctrlZ));
-        }
-        return _mm_movemask_epi8(any) != 0;
-#else
-        return std::memchr(load, kCtrlZ, kLineBufferSize) != nullptr;
-#endif
-    }
-
     // Where in the file a byte of the last piece lies.
     std::uint64_t OffsetOf(const char* byte) const { return windowAt_ + static_cast<std::size_t>(byte - window_); }
 
@@ -168,7 +137,7 @@ private:
     // load, the bytes from keepFrom on move to its front, and every index
     // into the window moves with them. Returns how far they moved. Inline:
     // the copy of whole lines reads a load at a time through it.
-    std::size_t Load(std::size_t keepFrom) { return Load(keepFrom, LoadHoldsCtrlZ); }
+    std::size_t Load(std::size_t keepFrom) { return Load(keepFrom, baseline::BlockScanner::HoldsCtrlZ); }
     template <typename HoldsCtrlZ>
     std::size_t Load(std::size_t keepFrom, HoldsCtrlZ holdsCtrlZ)
     {

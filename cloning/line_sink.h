@@ -8,10 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
+#include "byte_vectors.h"
 #include "line_files.h"
 
 namespace varnholm {
@@ -49,7 +47,6 @@ public:
         writer_.WriteLine(head, name, tail);
     }
 
-#if defined(__SSE2__)
     // The lines of a load that end among its bytes, put into the writer's
     // buffer by the copy itself: the bytes as they stand, with the name
     // amid them where it goes and an LF behind a CR that has none. A value
@@ -57,9 +54,10 @@ public:
     // whatever the bytes it stores may alias.
     class WholeLines {
     public:
-        WholeLines(LineWriter& writer, std::string_view name)
-            : writer_(writer), name_(name), nameBytes_(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data())))
+        WholeLines(LineWriter& writer, std::string_view name) : writer_(writer), name_(name)
         {
+            static_assert(sizeof nameBytes_ <= LineWriter::kNameReadAhead);
+            std::memcpy(&nameBytes_, name.data(), sizeof nameBytes_);
         }
 
         // The unread bytes of the reader's window, which may be read past
@@ -81,7 +79,7 @@ public:
                 Put(name_.data(), name_.size());
             } else {
                 out_ = LineWriter::CopyAhead(out_, text_ + from_, size);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out_), nameBytes_);
+                std::memcpy(out_, &nameBytes_, sizeof nameBytes_);
                 out_ += name_.size();
             }
             from_ = position;
@@ -128,7 +126,7 @@ public:
         LineWriter& writer_;
         std::string_view name_;
         // A short name's bytes, held in a register by the copy loop.
-        __m128i nameBytes_;
+        vectors::Baseline::Bytes nameBytes_;
         const char* text_ = nullptr;
         std::size_t from_ = 0;  // the first byte not yet put into the buffer
         char* out_ = nullptr;
@@ -139,7 +137,6 @@ public:
     };
     // With the sink's copy of the name, which may be read in one move.
     WholeLines Whole(std::string_view) { return {writer_, name_}; }
-#endif
 
     void WritePart(std::string_view bytes) override { writer_.WritePart(bytes); }
     void WriteName(std::string_view name, std::uint64_t) override { writer_.WritePart(name); }

@@ -30,8 +30,8 @@ MarkerSearch::MarkerSearch(std::span<const std::string_view> markers)
     : markers_(markers), sharedFirstByte_(SharedFirstByte(markers)), longest_(Longest(markers))
 {
     const auto first = static_cast<unsigned char>(sharedFirstByte_ < 0 ? 0 : sharedFirstByte_);
-#if defined(__SSE2__)
-    firstBytes_ = _mm_set1_epi8(static_cast<char>(first));
+    first_ = static_cast<char>(first);
+    firstBytes_ = Vectors::Splat(first_);
     fourOfFour_ = sharedFirstByte_ >= 0 && markers.size() <= kNoMarker;
     for (std::size_t i = 0; i < markers.size() && fourOfFour_; ++i) {
         fourOfFour_ = markers[i].size() == sizeof wordOf_[i];
@@ -40,7 +40,7 @@ MarkerSearch::MarkerSearch(std::span<const std::string_view> markers)
     // Lanes past the markers hold the first marker's word, so that a place
     // that matches one is the first marker, which the first lane names.
     for (std::size_t i = markers.size(); i < kNoMarker && fourOfFour_ && !markers.empty(); ++i) wordOf_[i] = wordOf_[0];
-    markerWords_ = _mm_setr_epi32(wordOf_[0], wordOf_[1], wordOf_[2], wordOf_[3]);
+    markerWords_ = Vectors::FourWords(wordOf_);
     // A marker with a CR in it is in no line: it is left to the search of
     // single lines, which never looks past a line's end.
     byBlock_ = fourOfFour_ && !markers.empty();
@@ -57,14 +57,11 @@ MarkerSearch::MarkerSearch(std::span<const std::string_view> markers)
         if (bytes.size() < fewest) {
             fewest = bytes.size();
             tellingOffset_ = offset;
-            telling_[0] = _mm_set1_epi8(bytes[0]);
-            telling_[1] = _mm_set1_epi8(bytes[bytes.size() - 1]);
+            telling_[0] = bytes[0];
+            telling_[1] = bytes[bytes.size() - 1];
         }
     }
     byBlock_ = byBlock_ && fewest <= 2;
-#else
-    firstBytes_ = 0x0101010101010101ULL * first;
-#endif
 }
 
 MarkerSearch::Found MarkerSearch::FirstOfEach(std::string_view text, std::size_t starts, std::size_t before) const
@@ -83,24 +80,6 @@ MarkerSearch::Found MarkerSearch::FirstOfEach(std::string_view text, std::size_t
     }
     return {before, std::string_view::npos};
 }
-
-#if defined(__SSE2__)
-#ifdef VARNHOLM_FAULT_HOOKS
-bool hooks::avx2Allowed = true;
-#endif
-
-bool MarkerSearch::HasAvx2()
-{
-#ifdef VARNHOLM_FAULT_HOOKS
-    // The tests' build runs both scans, so that each is tested on any machine.
-    if (!hooks::avx2Allowed) return false;
-#endif
-    static const bool has =
-        __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
-    return has;
-}
-
-#endif
 
 bool MarkerSearch::MayStartAt(std::string_view rest, std::size_t before) const
 {

@@ -9,21 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <span>
 #include <string_view>
 
-namespace varnholm {
+#include "byte_vectors.h"
 
-#if defined(__SSE2__)
-namespace hooks {
-// In the tests' build of the library only: false has every scan of a window
-// use SSE2 alone, as on a processor without AVX2.
-extern bool avx2Allowed;
-}  // namespace hooks
-#endif
+namespace varnholm {
 
 // A phase's markers, with what finding them needs worked out once rather
 // than once a line.
@@ -96,27 +87,28 @@ public:
         return found;
     }
 
-#if defined(__SSE2__)
     // True when the markers are the common kind that lines in a window can
     // be searched for a block at a time, together with their ends: up to
     // four, of four bytes each, all starting alike, none holding a CR, and
     // at one place after the first no more than two bytes among them.
     bool SearchesByBlock() const { return byBlock_; }
     // What a scan of lines for their ends and for the places a marker can
-    // start compares each byte with. A copy of its own is kept in registers
-    // by the scan, which the lines it writes meanwhile cannot alias.
+    // start compares bytes with, and how it names the marker found at one.
     struct BlockScan {
-        __m128i lineEnd;
-        __m128i lineFeed;
-        __m128i first;
+        // CR and LF, read from this object rather than written as constants:
+        // GCC would build a constant's vector anew in the scan's loop, once a
+        // block, rather than keep it in a register or on the stack.
+        char lineEnd;
+        char lineFeed;
+        char first;
         // The markers' byte at `offset` is one of these two; it is the one
         // byte of theirs that the fewest values cover, and so tells best
         // which of the markers' first bytes in a line are no marker.
-        __m128i telling[2];
+        char telling[2];
         std::size_t offset;
         // Each marker's four bytes, one lane each; a lane past the markers
         // holds the first marker's, which the first lane wins over.
-        __m128i words;
+        vectors::Baseline::Bytes words;
 
         // Which marker before `before` in the list starts at `at`, whose 16
         // bytes the caller may read; `before` for none. One compare with all
@@ -124,37 +116,29 @@ public:
         // once a marker.
         std::size_t MarkerBefore(const char* at, std::size_t before) const
         {
-            const __m128i word = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), 0);
-            const auto lanes =
-                static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(word, words))));
             // The lowest lane is the first in the list; one at or past
             // `before` gives `before`.
-            return static_cast<std::size_t>(std::countr_zero(lanes | 1U << before));
+            return static_cast<std::size_t>(std::countr_zero(vectors::Baseline::SameWordsAt(at, words) | 1U << before));
         }
     };
     static constexpr std::uint8_t kNoMarker = 4;
-    // Whether this processor (and its system) can run AVX2, and BMI1 and
-    // BMI2, whose bit instructions the copy loop built for AVX2 uses (every
-    // such processor has them, but a virtual machine may hide them); asked
-    // once.
-    static bool HasAvx2();
     BlockScan Scan() const
     {
-        return {_mm_set1_epi8('\r'),        _mm_set1_epi8('\n'), firstBytes_,
-                {telling_[0], telling_[1]}, tellingOffset_,      markerWords_};
+        return {lineEnd_, lineFeed_, first_, {telling_[0], telling_[1]}, tellingOffset_, markerWords_};
     }
-#endif
 
     // True when a marker before `before` in the list may start where `rest`
     // starts: the marker is there whole, or `rest` ends inside it.
     bool MayStartAt(std::string_view rest, std::size_t before) const;
 
 private:
-#if defined(__SSE2__)
+    using Vectors = vectors::Baseline;
+
     // Whether the four bytes at `at` are one of the four-byte markers before
     // found.index, whose words are `words`; if so, it is the one found. The
     // first marker of the list, the most common, decides alone.
-    static void LookAtWord(const char* at, std::size_t position, std::int32_t firstWord, __m128i words, Found& found)
+    static void LookAtWord(const char* at, std::size_t position, std::int32_t firstWord, Vectors::Bytes words,
+                           Found& found)
     {
         std::int32_t word;
         std::memcpy(&word, at, sizeof word);
@@ -162,80 +146,49 @@ private:
             found = {0, position};
             return;
         }
-        const __m128i same = _mm_cmpeq_epi32(_mm_set1_epi32(word), words);
-        const auto lanes =
-            static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(same))) & ((1U << found.index) - 1);
+        const std::uint32_t lanes = Vectors::SameWords(word, words) & ((1U << found.index) - 1);
         if (lanes != 0) found = {static_cast<std::size_t>(std::countr_zero(lanes)), position};
     }
-#endif
     // The bits for the first `count` bytes of a block.
     static std::uint32_t Below(std::size_t count)
     {
         return static_cast<std::uint32_t>((std::uint64_t{1} << count) - 1);
     }
-#if defined(__SSE2__)
     static constexpr std::size_t kBlock = 32;
+    static_assert(kBlock == 2 * Vectors::kWidth);
     // A bit for each of the `size` (32, 16, 8 or 4) bytes at `at` that is
     // the markers' first byte.
     std::uint32_t Candidates(const char* at, std::size_t size) const
     {
-        __m128i bytes;
-        if (size == 32) {
-            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
-            return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, firstBytes_))) |
-                   static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, firstBytes_))) << 16;
+        if (size == kBlock) {
+            return Vectors::Mask(Vectors::Equal(Vectors::Load(at), firstBytes_)) |
+                   Vectors::Mask(Vectors::Equal(Vectors::Load(at + Vectors::kWidth), firstBytes_)) << Vectors::kWidth;
         }
-        if (size == 16) {
-            bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        } else if (size == 8) {
-            bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
-        } else {
-            std::int32_t four;
-            std::memcpy(&four, at, sizeof four);
-            bytes = _mm_cvtsi32_si128(four);
-        }
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, firstBytes_))) & Below(size);
+        const Vectors::Bytes bytes = size == Vectors::kWidth ? Vectors::Load(at) : Vectors::LoadLow(at, size);
+        return Vectors::Mask(Vectors::Equal(bytes, firstBytes_)) & Below(size);
     }
-    __m128i firstBytes_;
+    Vectors::Bytes firstBytes_;
     // Markers of four bytes, up to four of them (the common case): each
     // candidate is compared with all at once.
     bool fourOfFour_ = false;
-    __m128i markerWords_;
+    Vectors::Bytes markerWords_;
     bool byBlock_ = false;
     std::int32_t wordOf_[kNoMarker] = {};
-    __m128i telling_[2];
+    char lineEnd_ = '\r';
+    char lineFeed_ = '\n';
+    char first_ = 0;
+    char telling_[2] = {};
     std::size_t tellingOffset_ = 1;
-#else
-    static constexpr std::size_t kBlock = 8;
-    // A bit for each of the `size` (8 or 4) bytes at `at` that may be the
-    // markers' first byte, which the look at it decides: the bytes of the
-    // word that equal it become zero, found all at once.
-    std::uint32_t Candidates(const char* at, std::size_t size) const
-    {
-        static_assert(std::endian::native == std::endian::little, "the bytes of a word, lowest first");
-        std::uint64_t word = 0;
-        std::memcpy(&word, at, size);
-        const std::uint64_t same = word ^ firstBytes_;
-        std::uint64_t zero = (same - 0x0101010101010101ULL) & ~same & 0x8080808080808080ULL;
-        std::uint32_t hits = 0;
-        for (; zero != 0; zero &= zero - 1) hits |= 1U << (std::countr_zero(zero) / 8);
-        return hits & Below(size);
-    }
-    std::uint64_t firstBytes_;
-#endif
     // Each candidate of `hits` (bits for the bytes from begin + block on),
     // in order, until the first marker of the list is found.
     void LookAt(std::uint32_t hits, const char* begin, std::size_t block, const char* end, Found& found) const
     {
         for (; hits != 0 && found.index > 0; hits &= hits - 1) {
             const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(hits));
-#if defined(__SSE2__)
             if (fourOfFour_) {
                 if (end - (begin + at) >= 4) LookAtWord(begin + at, at, wordOf_[0], markerWords_, found);
                 continue;
             }
-#endif
             for (std::size_t i = 0; i < found.index; ++i) {
                 if (StartsWith(begin + at, end, markers_[i])) {
                     found = {i, at};

@@ -29,18 +29,16 @@ concept WholeLinesOut = std::copy_constructible<Out> && requires(Out out, const 
 
 // A line too long for the reader's window goes through the LineSink's
 // calls, in pieces; a whole line through WriteLine, once a line and so not
-// virtual: as it stands, or as head, name and tail. Where the copy of whole
-// lines is built (SSE2), Whole(projectName) gives what takes a load's lines.
+// virtual: as it stands, or as head, name and tail; Whole(projectName) gives
+// what takes a load's lines.
 template <typename Sink>
 concept CopySink = std::derived_from<Sink, LineSink> && requires(Sink sink, std::string_view bytes)
 {
     sink.WriteLine(bytes);
     sink.WriteLine(bytes, bytes, bytes);
-#if defined(__SSE2__)
     {
         sink.Whole(bytes)
         } -> WholeLinesOut;
-#endif
 };
 
 }  // namespace varnholm

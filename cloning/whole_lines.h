@@ -17,8 +17,6 @@
 #include "sink_concepts.h"
 
 namespace varnholm {
-
-#if defined(__SSE2__)
 namespace whole_lines {
 
 inline std::uint64_t Below(std::size_t bit) { return (std::uint64_t{1} << bit) - 1; }
@@ -32,8 +30,7 @@ inline std::ptrdiff_t HighestBit(std::uint64_t bits) { return std::countl_zero(b
 // first line not yet given to the sink: it moves on a load at a time,
 // behind the lines that end among the bytes read.
 template <typename Scanner, WholeLinesOut Out>
-[[gnu::always_inline]] inline void Copy(const Scanner& scanner, const MarkerSearch::BlockScan& scan, LineReader& reader,
-                                        Out out)
+[[gnu::always_inline]] inline void Copy(const Scanner& scanner, LineReader& reader, Out out)
 {
     constexpr std::size_t kBlock = 64;
     // A marker's four bytes, and the byte after a CR, are looked at only
@@ -90,7 +87,7 @@ template <typename Scanner, WholeLinesOut Out>
                         continue;
                     }
                 }
-                const std::size_t index = scan.MarkerBefore(text + at, pendingIndex);
+                const std::size_t index = scanner.MarkerBefore(text + at, pendingIndex);
                 if (index != pendingIndex) {
                     pendingIndex = index;
                     pendingAt = at;
@@ -127,26 +124,6 @@ template <typename Scanner, WholeLinesOut Out>
     }
 }
 
-template <CopySink Sink>
-void CopyWithSse2(LineReader& reader, Sink& sink, std::string_view projectName, const MarkerSearch& markers)
-{
-    const MarkerSearch::BlockScan scan = markers.Scan();
-    Copy(Sse2BlockScanner(scan), scan, reader, sink.Whole(projectName));
-}
-
-#if !defined(_WIN32)
-// With BMI2 the loop's bit work (the bits below a place, a shift by a
-// place) takes one instruction each: a fifth of an instruction a byte where
-// a name is on most lines.
-template <CopySink Sink>
-[[gnu::target("avx2,bmi,bmi2")]] void CopyWithAvx2(LineReader& reader, Sink& sink, std::string_view projectName,
-                                                   const MarkerSearch& markers)
-{
-    const MarkerSearch::BlockScan scan = markers.Scan();
-    Copy(Avx2BlockScanner(scan), scan, reader, sink.Whole(projectName));
-}
-#endif
-
 }  // namespace whole_lines
 
 // Copies every line that ends, line break included, among the bytes the
@@ -158,11 +135,11 @@ template <CopySink Sink>
 template <CopySink Sink>
 void CopyWholeLines(LineReader& reader, Sink& sink, std::string_view projectName, const MarkerSearch& markers)
 {
-#if !defined(_WIN32)
-    if (MarkerSearch::HasAvx2()) return whole_lines::CopyWithAvx2(reader, sink, projectName, markers);
-#endif
-    whole_lines::CopyWithSse2(reader, sink, projectName, markers);
+    // Inlined into the code built for the scanner chosen, so that the whole
+    // loop is built for its instruction set.
+    WithFastestScanner(
+        markers.Scan(), [&reader, out = sink.Whole(projectName) ](const auto& scanner)
+                            __attribute__((always_inline)) { whole_lines::Copy(scanner, reader, out); });
 }
-#endif
 
 }  // namespace varnholm

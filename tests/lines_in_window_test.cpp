@@ -73,21 +73,11 @@ private:
 };
 
 // Each test runs once as the processor lets the scan run, and once with
-// SSE2 alone, as on a processor without AVX2.
+// the baseline scan alone, as on a processor without AVX2.
 class LinesInWindowTest : public test::InScratchDirectory, public testing::WithParamInterface<bool> {
 protected:
-    void SetUp() override
-    {
-#if defined(__SSE2__)
-        hooks::avx2Allowed = GetParam();
-#endif
-    }
-    void TearDown() override
-    {
-#if defined(__SSE2__)
-        hooks::avx2Allowed = true;
-#endif
-    }
+    void SetUp() override { hooks::avx2Allowed = GetParam(); }
+    void TearDown() override { hooks::avx2Allowed = true; }
 };
 INSTANTIATE_TEST_SUITE_P(Scans, LinesInWindowTest, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Best" : "Sse2Alone"; });

@@ -192,7 +192,6 @@ TEST(FirstInTest, EveryPlaceOfAMarkerAmongDotsAgainstAPlainSearch)
     }
 }
 
-#if defined(__SSE2__)
 // The copy of whole lines names the marker at a place with one compare
 // against every marker of the list at once: lanes past a short list must
 // never answer, also for four bytes of 0 where the markers start with 0.
@@ -225,7 +224,6 @@ TEST(MarkerBeforeTest, EveryMarkerAndNearMissAgainstAPlainCompare)
         }
     }
 }
-#endif
 
 TEST_F(GenerationTest, EmptyNameCopiesUnchangedToDotFiles)
 {
