@@ -13,7 +13,8 @@ DIR/single_none_<N>M.ewp (no marker at all). Shapes like real templates, XML wit
 several dots a line, in tags of our own invention: DIR/xml_project_<N>M.ewp (paths, versions
 and flags, a marker on
 about one line in a hundred), DIR/xml_workspace_<N>M.ewp (a workspace file, .ewp on about
-one line in ten: it is a workspace template), DIR/dots_<N>M.ewp (about five ordinary dots a
+one line in ten: it is a workspace template), DIR/xml_cr_<N>M.ewp (the project shape with lone CR
+line ends), DIR/dots_<N>M.ewp (about five ordinary dots a
 line, no marker) and DIR/dots_markers_<N>M.ewp (a marker on every line, dots around it).
 """
 import os
@@ -117,6 +118,8 @@ def main():
               # What real templates look like: XML, CR LF, several dots a line.
               "xml_project": ("\r\n", xml_project_line),
               "xml_workspace": ("\r\n", xml_workspace_line),
+              # The same saved by an editor that ends lines in a lone CR.
+              "xml_cr": ("\r", xml_project_line),
               "dots": ("\r\n", dots_line),
               "dots_markers": ("\r\n", dots_marker_line)}
     os.makedirs(directory, exist_ok=True)

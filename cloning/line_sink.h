@@ -84,11 +84,21 @@ public:
             }
             from_ = position;
         }
-        // The CR at `at` has no LF behind it: the output has one.
+        // The CR at `at` has no LF behind it: the output has one. Every line
+        // of a template saved with lone CRs comes here, so it has a fast path
+        // too, out of line so that the loop's registers stay with the
+        // markers. It shares NameAt's limit, which is as tight as this one
+        // needs where the name is short; a long name's lines take the
+        // writer's copy here too.
         void LineFeedAfter(std::size_t at)
         {
-            Put(text_ + from_, at + 1 - from_);
-            Put(&kLineFeed, 1);
+            const std::size_t size = at + 1 - from_;
+            if (out_ + size >= nameEnd_) [[unlikely]] {
+                Put(text_ + from_, size);
+                Put(&kLineFeed, 1);
+            } else {
+                out_ = CopyWithLineFeed(out_, text_ + from_, size);
+            }
             from_ = at + 1;
         }
         // The lines up to `end`, where a line starts, and the loads that
@@ -106,6 +116,13 @@ public:
         }
 
     private:
+        // The bytes up to a lone CR, and an LF behind them.
+        [[gnu::noinline]] static char* CopyWithLineFeed(char* out, const char* in, std::size_t size)
+        {
+            out = LineWriter::CopyAhead(out, in, size);
+            *out = kLineFeed;
+            return out + 1;
+        }
         void Open()
         {
             const LineWriter::Room room = writer_.FreeRoom();
