@@ -13,6 +13,13 @@ class BlockScanner {
     static_assert(64 % V::kWidth == 0);
 
 public:
+    // How far past a block's start the scanner reads: At() the block, the
+    // byte after it and the markers' offset (at most 3) past that, and
+    // MarkerBefore 16 bytes from a place in the block. A block starts among
+    // the bytes the window holds, so its slack must cover this.
+    static constexpr std::size_t kReadsPast = 64 + 16;
+    static_assert(kReadsPast <= kWindowScanSlack);
+
     explicit BlockScanner(const MarkerSearch::BlockScan& scan)
         : lineEnd_(V::Splat(scan.lineEnd)),
           lineFeed_(V::Splat(scan.lineFeed)),

@@ -66,10 +66,10 @@ template <typename Scanner, WholeLinesOut Out>
             for (std::uint64_t events = masks.events; events != 0; events &= events - 1) {
                 const auto bit = static_cast<std::size_t>(std::countr_zero(events));
                 const std::size_t at = block + bit;
-                // A CR with no LF after it, which ends any line pending. Rare
-                // in real templates: said so, GCC keeps its registers for the
-                // markers' path (a tenth of an instruction a byte where a name
-                // is on every line).
+                // A CR with no LF after it, which ends any line pending. Marked
+                // unlikely so that GCC keeps its registers for the markers'
+                // path, which most templates take far more often (measured in
+                // bench/README.md).
                 if (masks.lineEnds >> bit & 1) [[unlikely]] {
                     if (pendingIndex != kNone) insert();
                     out.LineFeedAfter(at);
