@@ -28,9 +28,12 @@ void LongLineCopy::End()
     sink_.EndLine();
 }
 
-void LongLineCopy::WriteStretch(std::uint64_t to)
+void LongLineCopy::WriteStretch(std::string_view inHand)
 {
-    source_.ReadAgain(stretchAt_, to, [this](std::string_view bytes) { sink_.WritePart(bytes); });
+    // Read again whole, from its start, as the bytes in hand end it.
+    letGo_.LetGo(inHand);
+    letGo_.GiveBack(source_, waitingAt_ + static_cast<std::uint64_t>(inHand.end() - waiting_.data()),
+                    [this](std::string_view bytes) { sink_.WritePart(bytes); });
 }
 
 void LongLineCopy::Look(bool lineEnded)
@@ -39,26 +42,28 @@ void LongLineCopy::Look(bool lineEnded)
     // Only where every marker fits behind is a search conclusive; at the
     // line's end, everywhere.
     const std::size_t conclusive = lineEnded ? bytes.size() : bytes.size() - std::min(bytes.size(), reach_);
+    // Where the waiting stretch starts among the bytes, if it does.
+    std::size_t stretchFrom = 0;
     if (conclusive > settled_) {
         const MarkerSearch::Found found = markers_.FirstIn(bytes.substr(settled_), conclusive - settled_, best_);
         if (found.index < best_) {
             // What stands before a higher marker goes out as it is: a
-            // stretch that waited, from the template, or what is here.
+            // stretch that waited, and what is here.
             const std::size_t at = settled_ + found.position;
             if (StretchWaits()) {
-                WriteStretch(waitingAt_ + at);
+                WriteStretch(bytes.substr(0, at));
             } else {
                 sink_.WritePart(bytes.substr(0, at));
             }
             best_ = found.index;
-            stretchAt_ = waitingAt_ + at;
             if (best_ == 0) {
-                sink_.WriteName(name_, stretchAt_);
+                sink_.WriteName(name_, waitingAt_ + at);
                 sink_.WritePart(bytes.substr(at));
                 waiting_ = std::string();
                 inserted_ = true;
                 return;
             }
+            stretchFrom = at;
         }
         settled_ = conclusive;
     }
@@ -70,14 +75,15 @@ void LongLineCopy::Look(bool lineEnded)
         sink_.WritePart(bytes.substr(0, settled_));
     } else if (lineEnded) {
         // No higher marker came: the name goes in front of the lower one.
-        sink_.WriteName(name_, stretchAt_);
-        WriteStretch(waitingAt_ + bytes.size());
+        sink_.WriteName(name_, waitingAt_ + stretchFrom - letGo_.Size());
+        WriteStretch(bytes.substr(stretchFrom));
         waiting_ = std::string();
         inserted_ = true;
         return;
+    } else {
+        letGo_.LetGo(bytes.substr(stretchFrom, settled_ - stretchFrom));
     }
-    // What is settled is written, or lies in a stretch that the template
-    // holds: let go of it either way.
+    // What is settled is written, or let go as part of the stretch.
     waiting_.erase(0, settled_);
     waitingAt_ += settled_;
     settled_ = 0;

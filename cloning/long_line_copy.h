@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "let_go_bytes.h"
 #include "line_files.h"
 #include "line_sink.h"
 #include "marker_search.h"
@@ -22,9 +23,8 @@ namespace varnholm {
 // and the rest of the line as it comes. Only a stretch that begins with a
 // marker lower in the list must wait, up to a higher marker or the line's
 // end, since the name goes in front of it unless a higher one follows. That
-// stretch is not held: its start in the template is, and once it is known
-// where the name goes, the stretch is read again from the template, which
-// no program may write while it is open.
+// stretch is not held: what of it has been looked at is let go, and read
+// again from the template once it is known where the name goes.
 class LongLineCopy {
 public:
     // `source` is the reader the pieces come from, for reading a stretch again.
@@ -40,8 +40,9 @@ private:
     // Searches what came in since the last look and writes what is settled.
     void Look(bool lineEnded);
     bool StretchWaits() const { return best_ < markers_.Count(); }
-    // The stretch that waited, from its start up to `to`, read again.
-    void WriteStretch(std::uint64_t to);
+    // The waiting stretch up to the end of `inHand`, its bytes of waiting_
+    // from where the stretch or waiting_ starts, read again.
+    void WriteStretch(std::string_view inHand);
 
     const MarkerSearch& markers_;
     // How far from the end of what came in a marker may still run on:
@@ -53,7 +54,7 @@ private:
     std::string waiting_;          // bytes looked at and neither written nor let go
     std::uint64_t waitingAt_ = 0;  // where waiting_ starts in the template
     std::size_t best_;             // the first marker in the list seen so far, or markers_.Count()
-    std::uint64_t stretchAt_ = 0;  // where it starts in the template
+    LetGoBytes letGo_;             // the stretch's bytes before waiting_
     std::size_t settled_ = 0;      // no marker before best_ starts before this byte of waiting_
     bool inserted_ = false;        // the name is written: the rest goes straight through
 };

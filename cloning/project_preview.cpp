@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "copy_lines.h"
+#include "let_go_bytes.h"
 #include "line_sink.h"
 #include "marker_search.h"
 #include "project_plan.h"
@@ -69,19 +70,18 @@ public:
         ++lineNumber_;
     }
 
-    // Before the name, a long line's bytes are only counted: whether the
-    // line is told at all is known once the name comes, and then they are
-    // read again from the template rather than held.
+    // Before the name, a long line's bytes are let go: whether the line is
+    // told at all is known once the name comes, and then they are read
+    // again from the template rather than held.
     void WritePart(std::string_view bytes) override
     {
         if (inserted_) return listener_.InsertionPart(bytes);
-        before_ += bytes.size();
+        head_.LetGo(bytes);
     }
     void WriteName(std::string_view name, std::uint64_t templateOffset) override
     {
         listener_.InsertionStarts(reader_.Name(), lineNumber_);
-        reader_.ReadAgain(templateOffset - before_, templateOffset,
-                          [this](std::string_view bytes) { listener_.InsertionPart(bytes); });
+        head_.GiveBack(reader_, templateOffset, [this](std::string_view bytes) { listener_.InsertionPart(bytes); });
         listener_.InsertionPart(name);
         inserted_ = true;
     }
@@ -89,7 +89,7 @@ public:
     {
         if (inserted_) listener_.InsertionEnds();
         inserted_ = false;
-        before_ = 0;
+        head_.Forget();
         ++lineNumber_;
     }
 
@@ -97,7 +97,7 @@ private:
     PreviewListener& listener_;
     LineReader& reader_;
     std::uint64_t lineNumber_ = 1;
-    std::uint64_t before_ = 0;  // bytes of a long line before its name
+    LetGoBytes head_;  // a long line's bytes before its name
     bool inserted_ = false;
 };
 
