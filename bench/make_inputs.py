@@ -15,7 +15,8 @@ and flags, a marker on
 about one line in a hundred), DIR/xml_workspace_<N>M.ewp (a workspace file, .ewp on about
 one line in ten: it is a workspace template), DIR/xml_cr_<N>M.ewp (the project shape with lone CR
 line ends), DIR/dots_<N>M.ewp (about five ordinary dots a
-line, no marker) and DIR/dots_markers_<N>M.ewp (a marker on every line, dots around it).
+line, no marker) and DIR/dots_markers_<N>M.ewp (a marker on every line, dots around it); DIR/short_mixed_<N>M.ewp (lines of
+about 30 bytes, each with one or two of the markers in any order).
 """
 import os
 import random
@@ -88,6 +89,15 @@ def dots_marker_line(rng):
     return "out = v%s\\u%d%s ; x.%d.y" % (version(rng), rng.randint(0, 999), rng.choice(MARKERS), rng.randint(0, 99))
 
 
+def short_mixed_line(rng):
+    """A line of about 30 bytes that gets the name: any of the markers, and on
+    half of the lines a second one, which may stand before or after it."""
+    first = "  file = u%03d%s" % (rng.randint(0, 999), rng.choice(MARKERS))
+    if rng.random() < 0.5:
+        return first + " w%04d%s" % (rng.randint(0, 9999), rng.choice(MARKERS))
+    return first + " ; key%d" % rng.randint(0, 99999)
+
+
 def write(path, size, line_break, make_line=line, last=""):
     rng = random.Random(79)
     written = len(last)
@@ -121,7 +131,8 @@ def main():
               # The same saved by an editor that ends lines in a lone CR.
               "xml_cr": ("\r", xml_project_line),
               "dots": ("\r\n", dots_line),
-              "dots_markers": ("\r\n", dots_marker_line)}
+              "dots_markers": ("\r\n", dots_marker_line),
+              "short_mixed": ("\r\n", short_mixed_line)}
     os.makedirs(directory, exist_ok=True)
     for megabytes in sizes:
         size = int(megabytes) * 1000 * 1000

@@ -271,7 +271,9 @@ public:
     // Copies bytes from the reader's window, which may be read, and `out`
     // written, up to kReadAhead bytes past their start, and returns their
     // end: the common sizes in a few whole moves, with no look at the size
-    // beyond the one that picks the move; the rest with a call.
+    // beyond the one that picks the move; the rest with a call. Hand-made
+    // rather than a memcpy of the size, whose call costs more than the
+    // short stretch between two names (bench/README.md has the figures).
     static constexpr std::size_t kReadAhead = kLineBufferSize;
     // How much of a short name such a copy moves at once, read from a
     // buffer of this size.
