@@ -20,9 +20,16 @@ namespace varnholm {
 class LineSink {
 public:
     virtual void WritePart(std::string_view bytes) = 0;
-    // The project name, in front of the template's byte at `templateOffset`.
-    virtual void WriteName(std::string_view name, std::uint64_t templateOffset) = 0;
+    // The project name, in front of the template's byte at `templateOffset`;
+    // the last `givenPast` bytes of the parts given so far lie behind that
+    // byte (only ever for a sink that ReadsHeadAgain).
+    virtual void WriteName(std::string_view name, std::uint64_t templateOffset, std::uint64_t givenPast) = 0;
     virtual void EndLine() = 0;
+    // True for a sink that keeps nothing of a line before its name and reads
+    // those bytes again itself once the name comes (the preview): it is
+    // given a waiting stretch's bytes as they come, never read again for it,
+    // so that it reads the template no more often than a run.
+    virtual bool ReadsHeadAgain() const { return false; }
 
 protected:
     ~LineSink() = default;
@@ -156,7 +163,7 @@ public:
     WholeLines Whole(std::string_view) { return {writer_, name_}; }
 
     void WritePart(std::string_view bytes) override { writer_.WritePart(bytes); }
-    void WriteName(std::string_view name, std::uint64_t) override { writer_.WritePart(name); }
+    void WriteName(std::string_view name, std::uint64_t, std::uint64_t) override { writer_.WritePart(name); }
     void EndLine() override { writer_.EndLine(); }
 
 private:

@@ -10,7 +10,8 @@ LongLineCopy::LongLineCopy(const MarkerSearch& markers, std::string_view name, L
       name_(name),
       sink_(sink),
       source_(source),
-      best_(markers.Count())
+      best_(markers.Count()),
+      passesStretch_(sink.ReadsHeadAgain())
 {
 }
 
@@ -28,8 +29,16 @@ void LongLineCopy::End()
     sink_.EndLine();
 }
 
+void LongLineCopy::LetGo(std::string_view bytes)
+{
+    if (!passesStretch_) return letGo_.LetGo(bytes);
+    sink_.WritePart(bytes);
+    given_ += bytes.size();
+}
+
 void LongLineCopy::WriteStretch(std::string_view inHand)
 {
+    if (passesStretch_) return sink_.WritePart(inHand);
     // Read again whole, from its start, as the bytes in hand end it.
     letGo_.LetGo(inHand);
     letGo_.GiveBack(source_, waitingAt_ + static_cast<std::uint64_t>(inHand.end() - waiting_.data()),
@@ -56,8 +65,10 @@ void LongLineCopy::Look(bool lineEnded)
                 sink_.WritePart(bytes.substr(0, at));
             }
             best_ = found.index;
+            stretchAt_ = waitingAt_ + at;
+            given_ = 0;
             if (best_ == 0) {
-                sink_.WriteName(name_, waitingAt_ + at);
+                sink_.WriteName(name_, stretchAt_, 0);
                 sink_.WritePart(bytes.substr(at));
                 waiting_ = std::string();
                 inserted_ = true;
@@ -75,13 +86,13 @@ void LongLineCopy::Look(bool lineEnded)
         sink_.WritePart(bytes.substr(0, settled_));
     } else if (lineEnded) {
         // No higher marker came: the name goes in front of the lower one.
-        sink_.WriteName(name_, waitingAt_ + stretchFrom - letGo_.Size());
+        sink_.WriteName(name_, stretchAt_, given_);
         WriteStretch(bytes.substr(stretchFrom));
         waiting_ = std::string();
         inserted_ = true;
         return;
     } else {
-        letGo_.LetGo(bytes.substr(stretchFrom, settled_ - stretchFrom));
+        LetGo(bytes.substr(stretchFrom, settled_ - stretchFrom));
     }
     // What is settled is written, or let go as part of the stretch.
     waiting_.erase(0, settled_);

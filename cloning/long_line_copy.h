@@ -40,6 +40,9 @@ private:
     // Searches what came in since the last look and writes what is settled.
     void Look(bool lineEnded);
     bool StretchWaits() const { return best_ < markers_.Count(); }
+    // Bytes of the waiting stretch that waiting_ lets go of: kept to be
+    // read again, or given at once to a sink that reads them again itself.
+    void LetGo(std::string_view bytes);
     // The waiting stretch up to the end of `inHand`, its bytes of waiting_
     // from where the stretch or waiting_ starts, read again.
     void WriteStretch(std::string_view inHand);
@@ -54,7 +57,10 @@ private:
     std::string waiting_;          // bytes looked at and neither written nor let go
     std::uint64_t waitingAt_ = 0;  // where waiting_ starts in the template
     std::size_t best_;             // the first marker in the list seen so far, or markers_.Count()
-    LetGoBytes letGo_;             // the stretch's bytes before waiting_
+    LetGoBytes letGo_;             // the stretch's bytes before waiting_, to be read again
+    std::uint64_t stretchAt_ = 0;  // where the stretch starts in the template
+    const bool passesStretch_;     // the sink is given the stretch as it comes
+    std::uint64_t given_ = 0;      // and has been given this much of it
     std::size_t settled_ = 0;      // no marker before best_ starts before this byte of waiting_
     bool inserted_ = false;        // the name is written: the rest goes straight through
 };

@@ -78,13 +78,28 @@ public:
         if (inserted_) return listener_.InsertionPart(bytes);
         head_.LetGo(bytes);
     }
-    void WriteName(std::string_view name, std::uint64_t templateOffset) override
+    void WriteName(std::string_view name, std::uint64_t templateOffset, std::uint64_t givenPast) override
     {
         listener_.InsertionStarts(reader_.Name(), lineNumber_);
-        head_.GiveBack(reader_, templateOffset, [this](std::string_view bytes) { listener_.InsertionPart(bytes); });
-        listener_.InsertionPart(name);
+        // Every byte given, read again, with the name put in where it goes.
+        const std::uint64_t end = templateOffset + givenPast;
+        std::uint64_t at = end - head_.Size();
+        bool named = false;
+        head_.GiveBack(reader_, end, [&](std::string_view bytes) {
+            if (!named && at + bytes.size() > templateOffset) {
+                const auto before = static_cast<std::size_t>(templateOffset - at);
+                listener_.InsertionPart(bytes.substr(0, before));
+                listener_.InsertionPart(name);
+                named = true;
+                bytes.remove_prefix(before);
+            }
+            listener_.InsertionPart(bytes);
+            at += bytes.size();
+        });
+        if (!named) listener_.InsertionPart(name);
         inserted_ = true;
     }
+    bool ReadsHeadAgain() const override { return true; }
     void EndLine() override
     {
         if (inserted_) listener_.InsertionEnds();

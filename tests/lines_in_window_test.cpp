@@ -4,6 +4,7 @@
 // of the rules gives, line by line, in a run and in a preview alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <span>
@@ -15,6 +16,7 @@
 #include "fuzz/reference_lines.h"
 #include "line_files.h"
 #include "marker_search.h"
+#include "os_fault_injection.h"
 #include "project_generation.h"
 #include "project_preview.h"
 #include "project_rules.h"
@@ -180,6 +182,62 @@ TEST_P(LinesInWindowTest, LongNamesAndLongStretchesGiveThePlainResult)
             SCOPED_TRACE(testing::Message() << "name " << name << ", lines of " << length);
             CheckAgainstThePlainModel(bytes, name);
         }
+    }
+}
+
+// Lines longer than the window go in pieces, and a stretch behind a lower
+// marker waits for a higher one: a preview must tell each as the run writes
+// it, the name where the run puts it, whether the name comes before, inside
+// or behind the stretch it was given as it came.
+TEST_P(LinesInWindowTest, LinesLongerThanTheWindowArePreviewedAsTheyAreWritten)
+{
+    const std::string head(kLineWindowSize + 300, 'h');
+    const std::string body(2 * kLineWindowSize + 77, 'b');
+    std::vector<std::string> lines = {
+        "x.a79 " + body + " .d79 end",                      // a long stretch, then the top marker
+        "x.sim " + body,                                    // no higher one: the name at the stretch's start
+        "x.bin " + body + ".sim " + body + ".a79 " + body,  // each higher than the last
+        head + ".sim" + body + ".d79",                      // a long head, then a stretch
+        head + ".d79" + body,                               // the top marker far on
+        body,                                               // none
+    };
+    // The top marker on every place around the edge of the first piece.
+    for (std::size_t at = kLineWindowSize - 6; at < kLineWindowSize + 6; ++at) {
+        lines.push_back("x.a79" + std::string(at, 'c') + ".d79 tail");
+        lines.push_back("y.bin" + std::string(at, 'c') + ".sim");
+    }
+    std::string bytes;
+    for (const std::string& line : lines) bytes += "short .d79\r\n" + line + "\r\n";
+    CheckAgainstThePlainModel(bytes);
+}
+
+// A stretch behind a lower marker is read again from the template; a
+// preview, which reads a line's head again once its name comes, is given
+// the stretch as it comes and so reads the template no more than the run.
+TEST_P(LinesInWindowTest, APreviewReadsTheTemplateNoMoreThanTheRun)
+{
+    const std::string body(20 * kLineWindowSize, 'b');
+    const std::string shapes[] = {
+        "x.a79 " + body + " .d79 end\r\n",
+        "x.sim " + body + "\r\n",
+    };
+    for (const std::string& shape : shapes) {
+        test::WriteBytes("ProgA.eww", "w.ewp\r\n");
+        test::WriteBytes("ProgA.ewp", shape);
+        const auto reads = [](const std::vector<std::string>& calls) {
+            return std::count_if(calls.begin(), calls.end(),
+                                 [](const std::string& call) { return call == "Read" || call == "ReadAt"; });
+        };
+        os::fault::StartCounting();
+        GenerateProjectFiles(kName);
+        const auto byTheRun = reads(os::fault::CallNames());
+        Told told("ProgA.ewp");
+        os::fault::StartCounting();
+        PreviewProjectFiles(kName, Existing::kReplace, told);
+        const auto byThePreview = reads(os::fault::CallNames());
+        os::fault::Stop();
+        EXPECT_LE(byThePreview, byTheRun) << shape.substr(0, 6);
+        EXPECT_GT(byThePreview, static_cast<long>(shape.size() / kLineBufferSize)) << "reads every load";
     }
 }
 
