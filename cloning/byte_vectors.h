@@ -21,10 +21,15 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+// VARNHOLM_PLAIN_VECTORS builds the baseline from plain vectors on x86 too,
+// so that the build for processors without SSE2 can be tested here.
+#if defined(__SSE2__) && !defined(VARNHOLM_PLAIN_VECTORS)
+#define VARNHOLM_SSE2_BASELINE 1
 #include <emmintrin.h>
+#else
+#define VARNHOLM_SSE2_BASELINE 0
 #endif
-#if defined(__x86_64__) && !defined(_WIN32)
+#if defined(__x86_64__) && !defined(_WIN32) && !defined(VARNHOLM_PLAIN_VECTORS)
 #include <immintrin.h>
 // GCC for Windows does not align the stack for a 32-byte vector that a large
 // function spills, so only other systems get the AVX2 copy.
@@ -103,7 +108,7 @@ struct Portable {
     }
 };
 
-#if defined(__SSE2__)
+#if VARNHOLM_SSE2_BASELINE
 struct Sse2 {
     using Bytes = __m128i;
     static constexpr std::size_t kWidth = 16;
