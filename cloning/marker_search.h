@@ -19,6 +19,9 @@ namespace varnholm {
 // A phase's markers, with what finding them needs worked out once rather
 // than once a line.
 class MarkerSearch {
+    // The vectors its compares use: the baseline every processor runs.
+    using Vectors = vectors::Baseline;
+
 public:
     // A marker of the list and where it starts; index == Count() for none.
     struct Found {
@@ -108,7 +111,7 @@ public:
         std::size_t offset;
         // Each marker's four bytes, one lane each; a lane past the markers
         // holds the first marker's, which the first lane wins over.
-        vectors::Baseline::Bytes words;
+        Vectors::Bytes words;
 
         // Which marker before `before` in the list starts at `at`, whose 16
         // bytes the caller may read; `before` for none. One compare with all
@@ -118,7 +121,7 @@ public:
         {
             // The lowest lane is the first in the list; one at or past
             // `before` gives `before`.
-            return static_cast<std::size_t>(std::countr_zero(vectors::Baseline::SameWordsAt(at, words) | 1U << before));
+            return static_cast<std::size_t>(std::countr_zero(Vectors::SameWordsAt(at, words) | 1U << before));
         }
     };
     static constexpr std::uint8_t kNoMarker = 4;
@@ -132,8 +135,6 @@ public:
     bool MayStartAt(std::string_view rest, std::size_t before) const;
 
 private:
-    using Vectors = vectors::Baseline;
-
     // Whether the four bytes at `at` are one of the four-byte markers before
     // found.index, whose words are `words`; if so, it is the one found. The
     // first marker of the list, the most common, decides alone.
