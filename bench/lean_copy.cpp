@@ -88,29 +88,32 @@ using whole_lines::HighestBit;
 char* Put(char* to, const char* from, std::size_t size) { return LineWriter::CopyAhead(to, from, size); }
 #endif
 
+template <std::size_t kOffset>
 [[gnu::target("avx2,bmi,bmi2")]] void Copy(os::FileHandle in, os::FileHandle out, const char* paddedName,
                                            std::size_t nameSize, const MarkerSearch& markers)
 {
     const MarkerSearch::BlockScan scan = markers.Scan();
-    const avx2::BlockScanner scanner(scan);
+    const avx2::BlockScanner<kOffset> scanner(scan);
     const __m128i name = _mm_loadu_si128(reinterpret_cast<const __m128i*>(paddedName));
-    constexpr std::size_t kNone = MarkerSearch::kNoMarker;
+    constexpr std::uint32_t kEvery = (1U << MarkerSearch::kNoMarker) - 1;
     // Indices into the window: the first line not yet copied, the end of
     // what was read, and how far the scan has gone.
     std::size_t start = 0;
     std::size_t fill = 0;
     std::size_t scanned = 0;
     // The marker that decides where the name goes in the line being
-    // scanned, as far as it has been scanned, and where it starts.
-    std::size_t pendingIndex = kNone;
+    // scanned, as far as it has been scanned: where it starts, and the lanes
+    // of the markers that beat it (kEvery for none).
     std::size_t pendingAt = 0;
+    std::uint32_t beaten = kEvery;
     char* filled = output;
     std::size_t written = 0;
-    const auto putName = [&](const char*& from, std::size_t at) {
-        filled = Put(filled, from, static_cast<std::size_t>(window + at - from));
+    const auto putName = [&](const char*& from) {
+        filled = Put(filled, from, static_cast<std::size_t>(window + pendingAt - from));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(filled), name);
         filled += nameSize;
-        from = window + at;
+        from = window + pendingAt;
+        beaten = kEvery;
     };
     for (;;) {
         if (fill + kLoad > kWindow) {
@@ -130,8 +133,7 @@ char* Put(char* to, const char* from, std::size_t size) { return LineWriter::Cop
             if (left != 0 && os::Write(out, output + written, left) != 0) Stop("write");
             return;
         }
-        if (got == kLoad ? avx2::BlockScanner::HoldsCtrlZ(window + fill)
-                         : std::memchr(window + fill, kCtrlZ, got) != nullptr)
+        if (got == kLoad ? avx2::LoadHoldsCtrlZ(window + fill) : std::memchr(window + fill, kCtrlZ, got) != nullptr)
             Stop("a Ctrl-Z");
         fill += got;
         // A marker's four bytes and a CR's LF are looked at once read: the
@@ -145,39 +147,36 @@ char* Put(char* to, const char* from, std::size_t size) { return LineWriter::Cop
                 masks.events &= Below(limit - block);
                 masks.lineEnds &= Below(limit - block);
             }
+            if (masks.lineEnds != 0) lastCr = static_cast<std::ptrdiff_t>(block) + HighestBit(masks.lineEnds);
+            if ((masks.events & masks.lineEnds) != 0) Stop("a CR without its LF");
+            // The places in order, as the program looks at them: a line's
+            // name goes in once a place lies behind its CR, or at the block's end.
+            std::uint64_t crs = masks.lineEnds;
+            auto lineEnd = static_cast<std::size_t>(std::countr_zero(crs));
             for (std::uint64_t events = masks.events; events != 0; events &= events - 1) {
                 const auto bit = static_cast<std::size_t>(std::countr_zero(events));
-                const std::size_t at = block + bit;
-                if (masks.lineEnds >> bit & 1) Stop("a CR without its LF");
-                const std::size_t index = scan.MarkerBefore(window + at, kNone);
-                if (index == kNone) continue;
-                if (pendingIndex != kNone) {
-                    const std::uint64_t crsBefore = masks.lineEnds & Below(bit);
-                    const std::ptrdiff_t crBefore =
-                        crsBefore != 0 ? static_cast<std::ptrdiff_t>(block) + HighestBit(crsBefore) : lastCr;
-                    if (crBefore > static_cast<std::ptrdiff_t>(pendingAt)) {
-                        putName(from, pendingAt);
-                    } else if (index >= pendingIndex) {
-                        continue;
-                    }
+                if (bit > lineEnd) {
+                    if (beaten != kEvery) putName(from);
+                    crs = crs >> bit << bit;
+                    lineEnd = static_cast<std::size_t>(std::countr_zero(crs));
                 }
-                pendingIndex = index;
-                pendingAt = at;
+                const std::uint32_t before = scanner.MarkersAt(window + block + bit) & beaten;
+                if (before != 0) {
+                    beaten = (before & -before) - 1;
+                    pendingAt = block + bit;
+                }
             }
-            if (masks.lineEnds != 0) lastCr = static_cast<std::ptrdiff_t>(block) + HighestBit(masks.lineEnds);
+            if (crs != 0 && beaten != kEvery) putName(from);
         }
         scanned = std::max(limit, scanned);
         for (std::size_t at = scanned; at + 1 < fill; ++at) {
             if (window[at] != kCarriageReturn) continue;
             if (window[at + 1] != kLineFeed) Stop("a CR without its LF");
+            if (beaten != kEvery) putName(from);
             lastCr = static_cast<std::ptrdiff_t>(at);
         }
         if (lastCr < 0) continue;
         const std::size_t end = static_cast<std::size_t>(lastCr) + 2;
-        if (pendingIndex != kNone && lastCr > static_cast<std::ptrdiff_t>(pendingAt)) {
-            putName(from, pendingAt);
-            pendingIndex = kNone;
-        }
         filled = Put(filled, from, static_cast<std::size_t>(window + end - from));
         start = end;
         scanned = std::max(scanned, end);
@@ -208,6 +207,16 @@ int main(int argc, char** argv)
         Stop("cannot open the output");
     char padded[16] = {};
     std::memcpy(padded, name.data(), name.size());
-    Copy(in.Get(), out.Get(), padded, name.size(), markers);
+    // The scan's offset is built into the scanner, as in the program.
+    switch (markers.Scan().offset) {
+    case 1:
+        Copy<1>(in.Get(), out.Get(), padded, name.size(), markers);
+        break;
+    case 2:
+        Copy<2>(in.Get(), out.Get(), padded, name.size(), markers);
+        break;
+    default:
+        Copy<3>(in.Get(), out.Get(), padded, name.size(), markers);
+    }
     if (out.Close() != 0) Stop("close");
 }

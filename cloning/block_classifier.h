@@ -4,29 +4,47 @@
 // `Vectors`, so that each copy is built for its own instruction set. Hence
 // no include guard, and nothing here but the classifier.
 
-// Reads 64 bytes, the byte after them and `offset` bytes more: the window's
+// Whether the kLineBufferSize bytes at `load` hold a Ctrl-Z: asked of every
+// whole load read, the copy of single lines' as much as the scan's.
+inline bool LoadHoldsCtrlZ(const char* load)
+{
+    using V = Vectors;
+    const V::Bytes ctrlZ = V::Splat(kCtrlZ);
+    V::Bytes any = V::Equal(V::Load(load), ctrlZ);
+    for (std::size_t at = V::kWidth; at < kLineBufferSize; at += V::kWidth) {
+        any = V::Or(any, V::Equal(V::Load(load + at), ctrlZ));
+    }
+    return V::Mask(any) != 0;
+}
+
+// Reads 64 bytes, the byte after them and kOffset bytes more: the window's
 // slack lets it read past the bytes it holds, and whatever lies there is
-// left out of the masks by the caller.
+// left out of the masks by the caller. kOffset is the scan's `offset`,
+// built in (WithScanner picks the scanner), so that the telling bytes are
+// read at a fixed distance from the block, which leaves the copy one more
+// register.
+template <std::size_t kOffset>
 class BlockScanner {
     using V = Vectors;
     using Bytes = V::Bytes;
     static_assert(64 % V::kWidth == 0);
+    static_assert(kOffset >= 1 && kOffset <= 3);
 
 public:
     // How far past a block's start the scanner reads: At() the block, the
     // byte after it and the markers' offset (at most 3) past that, and
-    // MarkerBefore 16 bytes from a place in the block. A block starts among
+    // MarkersAt 16 bytes from a place in the block. A block starts among
     // the bytes the window holds, so its slack must cover this.
     static constexpr std::size_t kReadsPast = 64 + 16;
     static_assert(kReadsPast <= kWindowScanSlack);
 
+    // `scan.offset` is kOffset.
     explicit BlockScanner(const MarkerSearch::BlockScan& scan)
         : lineEnd_(V::Splat(scan.lineEnd)),
           lineFeed_(V::Splat(scan.lineFeed)),
           first_(V::Splat(scan.first)),
           telling0_(V::Splat(scan.telling[0])),
           telling1_(V::Splat(scan.telling[1])),
-          offset_(scan.offset),
           scan_(scan)
     {
     }
@@ -35,11 +53,14 @@ public:
     {
         std::uint64_t events = 0;
         std::uint64_t lineEnds = 0;
+        // Two vectors a turn: 16-byte vectors unrolled four times leave GCC too
+        // few registers, and it spills the bytes it has just read.
+#pragma GCC unroll 2
         for (std::size_t from = 0; from < 64; from += V::kWidth) {
             const Bytes bytes = V::Load(at + from);
             const Bytes crs = V::Equal(bytes, lineEnd_);
             const Bytes lfAfter = V::Equal(V::Load(at + from + 1), lineFeed_);
-            const Bytes later = V::Load(at + from + offset_);
+            const Bytes later = V::Load(at + from + kOffset);
             const Bytes tells = V::Or(V::Equal(later, telling0_), V::Equal(later, telling1_));
             const Bytes starts = V::And(V::Equal(bytes, first_), tells);
             const Bytes found = V::Or(starts, V::AndNot(crs, lfAfter));
@@ -49,20 +70,10 @@ public:
         return {events, lineEnds};
     }
 
-    // Which marker before `before` in the list starts at `at`; `before` for none.
-    std::size_t MarkerBefore(const char* at, std::size_t before) const { return scan_.MarkerBefore(at, before); }
+    // The markers that start at `at`, a lane each (MarkerSearch::BlockScan).
+    std::uint32_t MarkersAt(const char* at) const { return scan_.MarkersAt(at); }
 
-    // Whether the kLineBufferSize bytes at `load` hold a Ctrl-Z: asked of
-    // every whole load read, the copy of single lines' as much as this one's.
-    static bool HoldsCtrlZ(const char* load)
-    {
-        const Bytes ctrlZ = V::Splat(kCtrlZ);
-        Bytes any = V::Equal(V::Load(load), ctrlZ);
-        for (std::size_t at = V::kWidth; at < kLineBufferSize; at += V::kWidth) {
-            any = V::Or(any, V::Equal(V::Load(load + at), ctrlZ));
-        }
-        return V::Mask(any) != 0;
-    }
+    static bool HoldsCtrlZ(const char* load) { return LoadHoldsCtrlZ(load); }
 
 private:
     Bytes lineEnd_;
@@ -70,8 +81,28 @@ private:
     Bytes first_;
     Bytes telling0_;
     Bytes telling1_;
-    std::size_t offset_;
     // A copy of its own, which the lines the copy writes cannot alias: so
     // its words stay in a register.
     MarkerSearch::BlockScan scan_;
 };
+
+// Calls job(scanner) with the scanner built for the scan's offset: each in a
+// function of its own, which the job is inlined into, and which the
+// compiler gives its registers alone.
+template <std::size_t kOffset, typename Job>
+[[gnu::noinline]] void RunAt(const MarkerSearch::BlockScan& scan, Job job)
+{
+    job(BlockScanner<kOffset>(scan));
+}
+template <typename Job>
+void WithScanner(const MarkerSearch::BlockScan& scan, Job job)
+{
+    switch (scan.offset) {
+    case 1:
+        return RunAt<1>(scan, job);
+    case 2:
+        return RunAt<2>(scan, job);
+    default:
+        return RunAt<3>(scan, job);
+    }
+}

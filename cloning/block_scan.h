@@ -39,8 +39,7 @@ using Vectors = vectors::Avx2;
 template <typename Job>
 void Run(const MarkerSearch::BlockScan& scan, Job job)
 {
-    const BlockScanner scanner(scan);
-    job(scanner);
+    WithScanner(scan, job);
 }
 }  // namespace avx2
 VARNHOLM_AVX2_END
@@ -68,8 +67,7 @@ void WithFastestScanner(const MarkerSearch::BlockScan& scan, Job job)
 #if VARNHOLM_HAS_AVX2_SCAN
     if (ProcessorRunsAvx2()) return avx2::Run(scan, job);
 #endif
-    const baseline::BlockScanner scanner(scan);
-    job(scanner);
+    baseline::WithScanner(scan, job);
 }
 
 }  // namespace varnholm

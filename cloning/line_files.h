@@ -87,7 +87,9 @@ public:
     {
         // At a Ctrl-Z or the file's end, and in a full window, the line is
         // ReadPieceCrossingLoads's to end or to hand on in pieces.
-        if (end_ < fill_ || physicalEnd_ || !HasRoomToKeep(position_)) return false;
+        // A window with room for the load behind its bytes has room to keep them.
+        if (end_ < fill_ || physicalEnd_) return false;
+        if (fill_ + kLineBufferSize > kLineWindowSize && !HasRoomToKeep(position_)) return false;
         Load(position_, holdsCtrlZ);
         return true;
     }
@@ -137,7 +139,7 @@ private:
     // load, the bytes from keepFrom on move to its front, and every index
     // into the window moves with them. Returns how far they moved. Inline:
     // the copy of whole lines reads a load at a time through it.
-    std::size_t Load(std::size_t keepFrom) { return Load(keepFrom, baseline::BlockScanner::HoldsCtrlZ); }
+    std::size_t Load(std::size_t keepFrom) { return Load(keepFrom, baseline::LoadHoldsCtrlZ); }
     template <typename HoldsCtrlZ>
     std::size_t Load(std::size_t keepFrom, HoldsCtrlZ holdsCtrlZ)
     {
@@ -248,20 +250,24 @@ public:
     }
 
     // For a copy that puts many lines into the buffer itself, with no call
-    // once a line: the free room behind what waits, of kRoomWanted bytes at
-    // least. Filled(to) then takes the bytes up to `to` and writes every
-    // load that waits, as WriteLine would have. Nothing else may write to
-    // this writer in between.
-    static constexpr std::size_t kRoomWanted = kLineWindowSize / 2;
+    // once a line: the free room behind what waits, `wanted` bytes of it if
+    // the buffer has them once what waits is moved to its front. Filled(to)
+    // then takes the bytes up to `to` and writes every load that waits, as
+    // WriteLine would have. Nothing else may write to this writer in between.
     struct Room {
         char* begin;
         char* end;
     };
-    Room FreeRoom()
+    Room FreeRoom(std::size_t wanted)
     {
-        if (fill_ + kRoomWanted > kRoom) MakeRoom();
+        // What waits is moved to the front once less than kRoomWanted is
+        // free, however little the copy wants: the copy then writes to the
+        // buffer's first half only, which measured faster against the
+        // reader's window (bench/README.md).
+        if (fill_ + std::max(wanted, kRoomWanted) > kRoom) MakeRoom();
         return {buffer_ + fill_, buffer_ + kRoom};
     }
+    static constexpr std::size_t kRoomWanted = kLineWindowSize / 2;
     void Filled(char* to)
     {
         fill_ = static_cast<std::size_t>(to - buffer_);
@@ -297,7 +303,9 @@ public:
         } else if (size <= kReadAhead) {
             for (std::size_t at = 0; at < kReadAhead; at += 32) Move32(out + at, in + at);
         } else {
-            std::memcpy(out, in, size);
+            // No call, even for a line of a whole window: the copy of whole
+            // lines keeps its registers across it.
+            for (std::size_t at = 0; at < size; at += 32) Move32(out + at, in + at);
         }
         return out + size;
     }

@@ -4,9 +4,11 @@
 // where the run fails.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "byte_vectors.h"
@@ -39,13 +41,12 @@ protected:
 // loop sends once a line, go straight to the writer, inline.
 class WriterSink final : public LineSink {
 public:
-    WriterSink(LineWriter& writer, std::string_view projectName) : writer_(writer), name_(projectName)
+    // The copy of whole lines reads the name, and may read past it: it
+    // reads the sink's own copy, which has room behind it.
+    WriterSink(LineWriter& writer, std::string_view projectName)
+        : writer_(writer), padded_(std::string(projectName) + std::string(LineWriter::kReadAhead, '\0'))
     {
-        // The copy of whole lines may read a short name in one move: it reads it here.
-        if (projectName.size() <= sizeof padded_) {
-            std::memcpy(padded_, projectName.data(), projectName.size());
-            name_ = {padded_, projectName.size()};
-        }
+        name_ = {padded_.data(), projectName.size()};
     }
 
     void WriteLine(std::string_view line) { writer_.WriteLine(line); }
@@ -58,109 +59,96 @@ public:
     // buffer by the copy itself: the bytes as they stand, with the name
     // amid them where it goes and an LF behind a CR that has none. A value
     // of the copy loop's own, so that its few fields stay in registers,
-    // whatever the bytes it stores may alias.
+    // whatever the bytes it stores may alias. It makes no call between
+    // Begin and LinesTo: Begin sees that the buffer has room for the most a
+    // load's lines can become, so that the loop keeps its registers.
+    template <bool kLongName>
     class WholeLines {
     public:
-        WholeLines(LineWriter& writer, std::string_view name) : writer_(writer), name_(name)
+        // `name` may be read kReadAhead bytes past its end.
+        WholeLines(LineWriter& writer, std::string_view name)
+            : writer_(writer),
+              name_(name),
+              // A line of five bytes or more (a marker and a CR) may get the
+              // name and an LF; a line of one byte (a CR) an LF alone.
+              perEnd_(std::max<std::size_t>(1, (name.size() + 1 + 4) / 5)),
+              fixed_(name.size() + 1 + LineWriter::kReadAhead)
         {
             static_assert(sizeof nameBytes_ <= LineWriter::kNameReadAhead);
             std::memcpy(&nameBytes_, name.data(), sizeof nameBytes_);
         }
 
         // The unread bytes of the reader's window, which may be read past
-        // their end; every index below counts from `text`.
-        void Begin(const char* text, std::size_t)
+        // their end, and of which none before `endsFrom` ends a line; every
+        // index below counts from `text`. False when the buffer cannot take
+        // what these bytes may become (lines as long as the window nearly,
+        // or a name of a hundred bytes and more): their lines are then the
+        // copy of single lines' to write.
+        bool Begin(const char* text, std::size_t size, std::size_t endsFrom)
         {
             text_ = text;
             from_ = 0;
-            Open();
+            // Every byte; for each byte from `endsFrom` on, what the lines
+            // that end there may get; the name and LF of the line that ends
+            // first, which began before; the copies' read-ahead behind all.
+            const std::size_t most = size + (size - endsFrom) * perEnd_ + fixed_;
+            const LineWriter::Room room = writer_.FreeRoom(most);
+            out_ = room.begin;
+            return most <= static_cast<std::size_t>(room.end - out_);
         }
         // The name, in front of the byte at `position`.
         void NameAt(std::size_t position)
         {
-            const std::size_t size = position - from_;
-            // No pointer formed here runs past the writer's buffer, which has
-            // room behind it for a window's worth of bytes.
-            if (out_ + size >= nameEnd_) [[unlikely]] {
-                Put(text_ + from_, size);
-                Put(name_.data(), name_.size());
+            out_ = LineWriter::CopyAhead(out_, text_ + from_, position - from_);
+            if constexpr (kLongName) {
+                out_ = LineWriter::CopyAhead(out_, name_.data(), name_.size());
             } else {
-                out_ = LineWriter::CopyAhead(out_, text_ + from_, size);
                 std::memcpy(out_, &nameBytes_, sizeof nameBytes_);
                 out_ += name_.size();
             }
             from_ = position;
         }
-        // The CR at `at` has no LF behind it: the output has one. Every line
-        // of a template saved with lone CRs comes here, so it has a fast path
-        // too, out of line so that the loop's registers stay with the
-        // markers. It shares NameAt's limit, which is as tight as this one
-        // needs where the name is short; a long name's lines take the
-        // writer's copy here too.
+        // The CR at `at` has no LF behind it: the output has one.
         void LineFeedAfter(std::size_t at)
         {
-            const std::size_t size = at + 1 - from_;
-            if (out_ + size >= nameEnd_) [[unlikely]] {
-                Put(text_ + from_, size);
-                Put(&kLineFeed, 1);
-            } else {
-                out_ = CopyWithLineFeed(out_, text_ + from_, size);
-            }
+            out_ = LineWriter::CopyAhead(out_, text_ + from_, at + 1 - from_);
+            *out_++ = kLineFeed;
             from_ = at + 1;
         }
         // The lines up to `end`, where a line starts, and the loads that
         // wait written: before the reader reads on.
         void LinesTo(std::size_t end)
         {
-            const std::size_t size = end - from_;
-            if (out_ + size >= end_) [[unlikely]] {
-                Put(text_ + from_, size);
-            } else {
-                out_ = LineWriter::CopyAhead(out_, text_ + from_, size);
-            }
+            out_ = LineWriter::CopyAhead(out_, text_ + from_, end - from_);
             from_ = end;
             writer_.Filled(out_);
         }
 
     private:
-        // The bytes up to a lone CR, and an LF behind them.
-        [[gnu::noinline]] static char* CopyWithLineFeed(char* out, const char* in, std::size_t size)
-        {
-            out = LineWriter::CopyAhead(out, in, size);
-            *out = kLineFeed;
-            return out + 1;
-        }
-        void Open()
-        {
-            const LineWriter::Room room = writer_.FreeRoom();
-            out_ = room.begin;
-            end_ = room.end - LineWriter::kReadAhead - LineWriter::kNameReadAhead;
-            // A name too long to be moved at once takes the writer's own copy,
-            // as a stretch too long for the room does.
-            nameEnd_ = name_.size() <= LineWriter::kNameReadAhead ? end_ : room.begin;
-        }
-        // Bytes of any size, through the writer's own copy.
-        void Put(const char* bytes, std::size_t size)
-        {
-            writer_.Filled(out_);
-            writer_.WritePart({bytes, size});
-            Open();
-        }
-
         LineWriter& writer_;
         std::string_view name_;
-        // A short name's bytes, held in a register by the copy loop.
+        // A short name's bytes (the first of a long one's), held in a
+        // register by the copy loop.
         vectors::Baseline::Bytes nameBytes_;
+        // The most each byte where lines end may become, and what comes on top.
+        std::size_t perEnd_;
+        std::size_t fixed_;
         const char* text_ = nullptr;
         std::size_t from_ = 0;  // the first byte not yet put into the buffer
         char* out_ = nullptr;
-        // A copy that would end here or later has no room for its read-ahead:
-        // of lines, and of lines with the name behind them.
-        char* end_ = nullptr;
-        char* nameEnd_ = nullptr;
     };
-    // With the sink's copy of the name, which may be read in one move.
-    WholeLines Whole(std::string_view) { return {writer_, name_}; }
+    // Calls job(out) with what takes the whole lines. A name of up to
+    // kNameReadAhead bytes, nearly every one, is put in with one move from
+    // a register, in a copy of the loop of its own; a longer one is copied
+    // as the bytes around it are: a test of the length in the loop costs
+    // the short ones' registers.
+    template <typename Job>
+    void Whole(std::string_view, Job job)
+    {
+        if (name_.size() <= LineWriter::kNameReadAhead) [[likely]]
+            return job(WholeLines<false>(writer_, name_));
+        job(WholeLines<true>(writer_, name_));
+    }
 
     void WritePart(std::string_view bytes) override { writer_.WritePart(bytes); }
     void WriteName(std::string_view name, std::uint64_t, std::uint64_t) override { writer_.WritePart(name); }
@@ -168,8 +156,9 @@ public:
 
 private:
     LineWriter& writer_;
+    // The name and kReadAhead bytes behind it.
+    std::string padded_;
     std::string_view name_;
-    char padded_[LineWriter::kNameReadAhead] = {};
 };
 
 }  // namespace varnholm

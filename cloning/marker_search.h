@@ -113,17 +113,13 @@ public:
         // holds the first marker's, which the first lane wins over.
         Vectors::Bytes words;
 
-        // Which marker before `before` in the list starts at `at`, whose 16
-        // bytes the caller may read; `before` for none. One compare with all
-        // the markers at once, and no table to hold in a register: it runs
-        // once a marker.
-        std::size_t MarkerBefore(const char* at, std::size_t before) const
-        {
-            // The lowest lane is the first in the list; one at or past
-            // `before` gives `before`.
-            return static_cast<std::size_t>(std::countr_zero(Vectors::SameWordsAt(at, words) | 1U << before));
-        }
+        // The markers that start at `at`, whose 16 bytes the caller may
+        // read: lane i for the list's marker i; a lane past the list answers
+        // only with the first. One compare with all the markers at once, and
+        // no table to hold in a register: it runs once a place.
+        std::uint32_t MarkersAt(const char* at) const { return Vectors::SameWordsAt(at, words); }
     };
+    // The lane past every marker's: as many lanes as the scan by block has markers.
     static constexpr std::uint8_t kNoMarker = 4;
     BlockScan Scan() const
     {

@@ -26,11 +26,12 @@ public:
     public:
         WholeLines(PreviewSink& sink, std::string_view name) : sink_(sink), name_(name) {}
 
-        void Begin(const char* text, std::size_t size)
+        bool Begin(const char* text, std::size_t size, std::size_t)
         {
             text_ = text;
             size_ = size;
             from_ = 0;
+            return true;
         }
         void NameAt(std::size_t position)
         {
@@ -61,7 +62,11 @@ public:
         std::size_t size_ = 0;
         std::size_t from_ = 0;
     };
-    WholeLines Whole(std::string_view name) { return {*this, name}; }
+    template <typename Job>
+    void Whole(std::string_view name, Job job)
+    {
+        job(WholeLines(*this, name));
+    }
     void WriteLine(std::string_view head, std::string_view name, std::string_view tail)
     {
         listener_.InsertionStarts(reader_.Name(), lineNumber_);
@@ -119,6 +124,8 @@ private:
 }  // namespace
 
 static_assert(CopySink<PreviewSink>, "a preview's sink takes what the copy loop sends");
+static_assert(WholeLinesOut<PreviewSink::WholeLines>,
+              "a preview's sink takes a load's lines as the copy loop sends them");
 
 void PreviewProjectFiles(const std::string& projectName, Existing existing, PreviewListener& listener)
 {

@@ -23,7 +23,7 @@ inline std::uint64_t Below(std::size_t bit) { return (std::uint64_t{1} << bit) -
 // Of bits that are not all 0; written so that the compiler makes it one instruction.
 inline std::ptrdiff_t HighestBit(std::uint64_t bits) { return std::countl_zero(bits) ^ 63; }
 
-// Out: what a sink's Whole(projectName) gives, for the lines of a load
+// Out: what a sink's Whole(projectName, job) hands the job, for the lines of a load
 // (WholeLinesOut says in what order it is called).
 //
 // Every index here counts from the reader's position, the start of the
@@ -36,64 +36,85 @@ template <typename Scanner, WholeLinesOut Out>
     // A marker's four bytes, and the byte after a CR, are looked at only
     // once they are read: the last three bytes read wait for the next load.
     constexpr std::size_t kReach = 3;
-    // Past every marker's index in the list.
-    constexpr std::size_t kNone = MarkerSearch::kNoMarker;
+    // A lane for each marker of the list (MarkerSearch::BlockScan): every
+    // one beats no marker.
+    constexpr std::uint32_t kEvery = (std::uint32_t{1} << MarkerSearch::kNoMarker) - 1;
     std::size_t scanned = 0;
     // The last CR before the block being looked at (between loads, before
     // `scanned`), or less than 0 for none.
     std::ptrdiff_t lastCr = -1;
     // The marker that decides where the name goes in the line being
-    // scanned, as far as it has been scanned: its index in the list, kNone
-    // for none, and where it starts.
-    std::size_t pendingIndex = kNone;
+    // scanned, as far as it has been scanned: where it starts, and the lanes
+    // of the markers before it in the list, which beat it (kEvery for none).
+    // Only ever a marker of the one line still open: a line that ends among
+    // the bytes scanned gets its name there and then.
     std::size_t pendingAt = 0;
+    std::uint32_t beaten = kEvery;
     for (;;) {
         const std::string_view unread = reader.Unread();
         const char* const text = unread.data();
         const std::size_t size = unread.size();
-        out.Begin(text, size);
+        // Where the sink cannot take this load's lines (lines nearly as long as
+        // the window, or a name of a hundred bytes and more, for the room it
+        // has), they are the copy of single lines', from the line still open.
+        if (!out.Begin(text, size, scanned)) return;
         const auto insert = [&] {
             out.NameAt(pendingAt);
-            pendingIndex = kNone;
+            beaten = kEvery;
+        };
+        // The places of `events` and the CRs of `crs`, in order, in the block
+        // at `block`: each line that ends there gets its name, if it has one.
+        const auto lookAt = [&](std::size_t block, std::uint64_t events, std::uint64_t crs)
+            __attribute__((always_inline))
+        {
+            // The CR that ends the line of the pending marker and of the place
+            // looked at, as a bit of the block; 64 while it lies further on.
+            auto lineEnd = static_cast<std::size_t>(std::countr_zero(crs));
+            const char* const bytes = text + block;
+            for (; events != 0; events &= events - 1) {
+                const auto bit = static_cast<std::size_t>(std::countr_zero(events));
+                if (bit > lineEnd) {
+                    if (beaten != kEvery) insert();
+                    crs = crs >> bit << bit;
+                    lineEnd = static_cast<std::size_t>(std::countr_zero(crs));
+                }
+                // The first of the markers here that come before the pending one in the list.
+                const std::uint32_t before = scanner.MarkersAt(bytes + bit) & beaten;
+                if (before != 0) {
+                    beaten = (before & -before) - 1;
+                    pendingAt = block + bit;
+                }
+            }
+            if (crs != 0 && beaten != kEvery) insert();
         };
         const std::size_t limit = size > kReach ? size - kReach : 0;
         for (std::size_t block = scanned; block < limit; block += kBlock) {
             BlockMasks masks = scanner.At(text + block);
-            if (limit - block < kBlock) {
+            if (block + kBlock > limit) {
                 masks.events &= Below(limit - block);
                 masks.lineEnds &= Below(limit - block);
             }
-            for (std::uint64_t events = masks.events; events != 0; events &= events - 1) {
-                const auto bit = static_cast<std::size_t>(std::countr_zero(events));
-                const std::size_t at = block + bit;
-                // A CR with no LF after it, which ends any line pending. Marked
-                // unlikely so that GCC keeps its registers for the markers'
-                // path, which most templates take far more often (measured in
-                // bench/README.md).
-                if (masks.lineEnds >> bit & 1) [[unlikely]] {
-                    if (pendingIndex != kNone) insert();
-                    out.LineFeedAfter(at);
-                    continue;
-                }
-                if (pendingIndex != kNone) {
-                    // The last CR before the place: its line is the pending
-                    // marker's, or one after it.
-                    const std::uint64_t crsBefore = masks.lineEnds & Below(bit);
-                    const std::ptrdiff_t crBefore =
-                        crsBefore != 0 ? static_cast<std::ptrdiff_t>(block) + HighestBit(crsBefore) : lastCr;
-                    if (crBefore > static_cast<std::ptrdiff_t>(pendingAt)) {
-                        insert();
-                    } else if (pendingIndex == 0) {
-                        continue;
-                    }
-                }
-                const std::size_t index = scanner.MarkerBefore(text + at, pendingIndex);
-                if (index != pendingIndex) {
-                    pendingIndex = index;
-                    pendingAt = at;
-                }
-            }
             if (masks.lineEnds != 0) lastCr = static_cast<std::ptrdiff_t>(block) + HighestBit(masks.lineEnds);
+            // A CR with no LF after it gets one, behind the name of the line it
+            // ends: the block is looked at up to each such CR in turn. A block
+            // without one, nearly every block of most templates, is marked
+            // likely so that GCC keeps its registers for it (bench/README.md).
+            std::uint64_t lone = masks.events & masks.lineEnds;
+            if (lone == 0) [[likely]] {
+                lookAt(block, masks.events, masks.lineEnds);
+                continue;
+            }
+            std::uint64_t events = masks.events & ~lone;
+            std::uint64_t crs = masks.lineEnds;
+            for (; lone != 0; lone &= lone - 1) {
+                // The bits up to the lone CR's, its own too.
+                const std::uint64_t upTo = lone ^ (lone - 1);
+                lookAt(block, events & upTo, crs & upTo);
+                out.LineFeedAfter(block + static_cast<std::size_t>(std::countr_zero(lone)));
+                events &= ~upTo;
+                crs &= ~upTo;
+            }
+            lookAt(block, events, crs);
         }
         // A CR among the last bytes read ends its line if the byte after it
         // is read; a marker cannot start there and be in a line that ends.
@@ -103,7 +124,7 @@ template <typename Scanner, WholeLinesOut Out>
             [[unlikely]] {
             for (std::size_t at = scanned; at + 1 < size; ++at) {
                 if (text[at] != kCarriageReturn) continue;
-                if (pendingIndex != kNone) insert();
+                if (beaten != kEvery) insert();
                 if (text[at + 1] != kLineFeed) out.LineFeedAfter(at);
                 lastCr = static_cast<std::ptrdiff_t>(at);
             }
@@ -111,7 +132,6 @@ template <typename Scanner, WholeLinesOut Out>
         if (lastCr >= 0) {
             // The lines that end among the bytes read go out before the next load is read.
             const std::size_t end = static_cast<std::size_t>(lastCr) + 1 + (text[lastCr + 1] == kLineFeed);
-            if (pendingIndex != kNone && lastCr > static_cast<std::ptrdiff_t>(pendingAt)) insert();
             out.LinesTo(end);
             reader.Skip(end);
             scanned = std::max(scanned, end) - end;
@@ -137,9 +157,12 @@ void CopyWholeLines(LineReader& reader, Sink& sink, std::string_view projectName
 {
     // Inlined into the code built for the scanner chosen, so that the whole
     // loop is built for its instruction set.
-    WithFastestScanner(
-        markers.Scan(), [&reader, out = sink.Whole(projectName) ](const auto& scanner)
-                            __attribute__((always_inline)) { whole_lines::Copy(scanner, reader, out); });
+    sink.Whole(
+        projectName, [&reader, &markers ](auto out) __attribute__((always_inline)) {
+            WithFastestScanner(
+                markers.Scan(), [&reader, out ](const auto& scanner)
+                                    __attribute__((always_inline)) { whole_lines::Copy(scanner, reader, out); });
+        });
 }
 
 }  // namespace varnholm

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "block_scan.h"
 #include "project_rules.h"
@@ -50,52 +51,63 @@ std::string RandomBytes(std::mt19937& random, std::string_view markers)
     return bytes;
 }
 
-template <typename Scanner>
-void ExpectSameAsThePlainModel(const char* kind)
+// Markers whose telling byte is the second: each offset the scan can be
+// built for is tested (the program's lists take the third and the fourth).
+constexpr std::string_view kToldBySecondByte[] = {".a12", ".a34", ".b56"};
+
+// `run(scan, job)` calls job(scanner) with a kind's scanner for the scan.
+template <typename Run>
+void ExpectSameAsThePlainModel(const char* kind, Run run)
 {
     std::mt19937 random(20270103);
+    std::size_t offsets = 0;
     for (const std::span<const std::string_view> list :
-         {std::span<const std::string_view>(kProjectMarkers), std::span<const std::string_view>(kWorkspaceMarkers)}) {
+         {std::span<const std::string_view>(kProjectMarkers), std::span<const std::string_view>(kWorkspaceMarkers),
+          std::span<const std::string_view>(kToldBySecondByte)}) {
         const MarkerSearch search(list);
         ASSERT_TRUE(search.SearchesByBlock());
         const MarkerSearch::BlockScan scan = search.Scan();
-        const Scanner scanner(scan);
+        offsets |= std::size_t{1} << scan.offset;
         std::string markers;
         for (const std::string_view marker : list) markers += marker;
-        for (int round = 0; round < 20000; ++round) {
-            const std::string bytes = RandomBytes(random, markers);
-            const BlockMasks want = PlainMasks(bytes.data(), scan);
-            const BlockMasks got = scanner.At(bytes.data());
-            ASSERT_EQ(got.events, want.events) << kind << ": " << testing::PrintToString(bytes);
-            ASSERT_EQ(got.lineEnds, want.lineEnds) << kind << ": " << testing::PrintToString(bytes);
-            const bool ctrlZ = bytes.substr(0, kLineBufferSize).find(kCtrlZ) != std::string::npos;
-            ASSERT_EQ(Scanner::HoldsCtrlZ(bytes.data()), ctrlZ) << kind << ": " << testing::PrintToString(bytes);
-        }
-        // A Ctrl-Z in each lane of a load and nowhere else.
-        for (std::size_t at = 0; at < kLineBufferSize; ++at) {
-            std::string load(kLineBufferSize, 'x');
-            load[at] = kCtrlZ;
-            EXPECT_TRUE(Scanner::HoldsCtrlZ(load.data())) << kind << " at " << at;
-        }
-        EXPECT_FALSE(Scanner::HoldsCtrlZ((std::string(kLineBufferSize, 'x') + '\x1a').data())) << kind;
+        run(scan, [&](const auto& scanner) {
+            using Scanner = std::remove_cvref_t<decltype(scanner)>;
+            for (int round = 0; round < 20000; ++round) {
+                const std::string bytes = RandomBytes(random, markers);
+                const BlockMasks want = PlainMasks(bytes.data(), scan);
+                const BlockMasks got = scanner.At(bytes.data());
+                ASSERT_EQ(got.events, want.events) << kind << ": " << testing::PrintToString(bytes);
+                ASSERT_EQ(got.lineEnds, want.lineEnds) << kind << ": " << testing::PrintToString(bytes);
+                const bool ctrlZ = bytes.substr(0, kLineBufferSize).find(kCtrlZ) != std::string::npos;
+                ASSERT_EQ(Scanner::HoldsCtrlZ(bytes.data()), ctrlZ) << kind << ": " << testing::PrintToString(bytes);
+            }
+            // A Ctrl-Z in each lane of a load and nowhere else.
+            for (std::size_t at = 0; at < kLineBufferSize; ++at) {
+                std::string load(kLineBufferSize, 'x');
+                load[at] = kCtrlZ;
+                EXPECT_TRUE(Scanner::HoldsCtrlZ(load.data())) << kind << " at " << at;
+            }
+            EXPECT_FALSE(Scanner::HoldsCtrlZ((std::string(kLineBufferSize, 'x') + '\x1a').data())) << kind;
+        });
     }
+    EXPECT_EQ(offsets, 0b1110U) << "every offset from 1 to 3";
 }
 
 TEST(BlockScanTest, TheBaselineFindsWhatThePlainModelFinds)
 {
-    ExpectSameAsThePlainModel<baseline::BlockScanner>("baseline");
+    ExpectSameAsThePlainModel("baseline", [](const auto& scan, auto job) { baseline::WithScanner(scan, job); });
 }
 
 TEST(BlockScanTest, PlainVectorsFindWhatThePlainModelFinds)
 {
-    ExpectSameAsThePlainModel<portable::BlockScanner>("plain vectors");
+    ExpectSameAsThePlainModel("plain vectors", [](const auto& scan, auto job) { portable::WithScanner(scan, job); });
 }
 
 #if VARNHOLM_HAS_AVX2_SCAN
 TEST(BlockScanTest, Avx2FindsWhatThePlainModelFinds)
 {
     if (!ProcessorRunsAvx2()) GTEST_SKIP() << "this processor does not run AVX2";
-    ExpectSameAsThePlainModel<avx2::BlockScanner>("AVX2");
+    ExpectSameAsThePlainModel("AVX2", [](const auto& scan, auto job) { avx2::WithScanner(scan, job); });
 }
 #endif
 

@@ -192,10 +192,11 @@ TEST(FirstInTest, EveryPlaceOfAMarkerAmongDotsAgainstAPlainSearch)
     }
 }
 
-// The copy of whole lines names the marker at a place with one compare
-// against every marker of the list at once: lanes past a short list must
-// never answer, also for four bytes of 0 where the markers start with 0.
-TEST(MarkerBeforeTest, EveryMarkerAndNearMissAgainstAPlainCompare)
+// The copy of whole lines names the markers at a place with one compare
+// against every marker of the list at once: a lane of the list answers for
+// its marker alone, and lanes past a short list never answer without the
+// first, also for four bytes of 0 where the markers start with 0.
+TEST(MarkersAtTest, EveryMarkerAndNearMissAgainstAPlainCompare)
 {
     using namespace std::string_view_literals;
     constexpr std::string_view kLedByZero[] = {"\0ab1"sv, "\0ab2"sv};
@@ -210,16 +211,11 @@ TEST(MarkerBeforeTest, EveryMarkerAndNearMissAgainstAPlainCompare)
         for (const std::string& place : places) {
             char bytes[16] = {};
             place.copy(bytes, place.size());
-            std::vector<std::size_t> befores(markers.size());
-            for (std::size_t i = 0; i < befores.size(); ++i) befores[i] = i;
-            befores.push_back(MarkerSearch::kNoMarker);
-            for (const std::size_t before : befores) {
-                std::size_t want = before;
-                for (std::size_t i = 0; i < std::min(before, markers.size()) && want == before; ++i) {
-                    if (place == markers[i]) want = i;
-                }
-                EXPECT_EQ(scan.MarkerBefore(bytes, before), want)
-                    << testing::PrintToString(place) << " before " << before << " of " << markers.size();
+            const std::uint32_t lanes = scan.MarkersAt(bytes);
+            for (std::size_t lane = 0; lane < MarkerSearch::kNoMarker; ++lane) {
+                const bool want = lane < markers.size() ? place == markers[lane] : place == markers[0];
+                EXPECT_EQ((lanes >> lane & 1) != 0, want)
+                    << testing::PrintToString(place) << " lane " << lane << " of " << markers.size();
             }
         }
     }
