@@ -65,7 +65,7 @@ using whole_lines::HighestBit;
 }
 
 // The bytes between names: with clang, up to 64 bytes in two moves, more in
-// a loop; GCC does better with the writer's own copy, 16 bytes a move.
+// a loop; GCC does better with the writer's own copy, 32 bytes a move.
 #if defined(__clang__)
 [[gnu::target("avx2")]] void Move64(char* to, const char* from)
 {

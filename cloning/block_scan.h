@@ -34,13 +34,8 @@ VARNHOLM_AVX2_BEGIN
 namespace avx2 {
 using Vectors = vectors::Avx2;
 #include "block_classifier.h"
-
-// Every function the job inlines is built here for AVX2, BMI1 and BMI2.
-template <typename Job>
-void Run(const MarkerSearch::BlockScan& scan, Job job)
-{
-    WithScanner(scan, job);
-}
+// Its RunAt, which the job is inlined into, is built here for AVX2, BMI1
+// and BMI2.
 }  // namespace avx2
 VARNHOLM_AVX2_END
 #endif
@@ -65,7 +60,7 @@ template <typename Job>
 void WithFastestScanner(const MarkerSearch::BlockScan& scan, Job job)
 {
 #if VARNHOLM_HAS_AVX2_SCAN
-    if (ProcessorRunsAvx2()) return avx2::Run(scan, job);
+    if (ProcessorRunsAvx2()) return avx2::WithScanner(scan, job);
 #endif
     baseline::WithScanner(scan, job);
 }

@@ -275,14 +275,15 @@ public:
     }
 
     // Copies bytes from the reader's window, which may be read, and `out`
-    // written, up to kReadAhead bytes past their start, and returns their
-    // end: the common sizes in a few whole moves, with no look at the size
-    // beyond the one that picks the move; the rest with a call. Hand-made
-    // rather than a memcpy of the size, whose call costs more than the
-    // short stretch between two names (bench/README.md has the figures).
+    // written, up to kReadAhead bytes past their start and 31 past their
+    // end, and returns their end: the common sizes in a few whole moves,
+    // with no look at the size beyond the one that picks the move; the rest
+    // in a loop of such moves. Hand-made rather than a memcpy of the size,
+    // whose call costs more than the short stretch between two names, and
+    // whose call in the copy of whole lines costs that loop its registers
+    // (bench/README.md has the figures).
     static constexpr std::size_t kReadAhead = kLineBufferSize;
-    // How much of a short name such a copy moves at once, read from a
-    // buffer of this size.
+    // How much of a short name the copy of whole lines moves at once.
     static constexpr std::size_t kNameReadAhead = 16;
     // 32 bytes in one move where the caller is built for AVX, in two
     // elsewhere: a memcpy of 32 bytes is two moves even there, GCC tuned
@@ -303,8 +304,6 @@ public:
         } else if (size <= kReadAhead) {
             for (std::size_t at = 0; at < kReadAhead; at += 32) Move32(out + at, in + at);
         } else {
-            // No call, even for a line of a whole window: the copy of whole
-            // lines keeps its registers across it.
             for (std::size_t at = 0; at < size; at += 32) Move32(out + at, in + at);
         }
         return out + size;
