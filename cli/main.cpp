@@ -13,6 +13,7 @@
 #include "command_line.h"
 #include "in_out_error.h"
 #include "os_file.h"
+#include "os_process.h"
 #include "preview_printer.h"
 #include "project_generation.h"
 #include "project_preview.h"
@@ -25,6 +26,8 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+// What a shell reports for a program a signal ended: 128 and its number.
+constexpr int kExitSignalBase = 128;
 
 // One line of an error on standard error, with the program's name in front;
 // names and messages may hold any byte of a project name, so control bytes
@@ -92,10 +95,18 @@ int Main(int argc, char** argv)
             varnholm::cli::PreviewPrinter printer(std::cout);
             varnholm::PreviewProjectFiles(line.projectName, existing, printer);
         } else {
+            std::string message;
+            {
+                const varnholm::os::StopSignalsEndTheRun stopsEndTheRun;
+                message = varnholm::GenerateProjectFiles(line.projectName, existing);
+            }
             // The name as typed, so escaped as every other line printed.
-            varnholm::cli::WriteEscaped(std::cout, varnholm::GenerateProjectFiles(line.projectName, existing));
+            varnholm::cli::WriteEscaped(std::cout, message);
             std::cout << '\n';
         }
+    } catch (const varnholm::EStopped& e) {
+        PrintError(e.what());
+        return kExitSignalBase + e.Signal();
     } catch (const varnholm::EInOutError& e) {
         PrintError(e.FileName(), e.Message());
         return kExitFailure;
@@ -138,6 +149,7 @@ std::string WhatArgumentIs(varnholm::cli::CommandLine::Role role, int which)
 
 int wmain(int argc, wchar_t** wideArgv)
 {
+    varnholm::os::PrepareProcess();
     std::vector<std::string> args;
     args.emplace_back("varnholm-cli");  // the program's own path plays no part
     // Each argument into the code page exactly; where one cannot be, a near
@@ -172,5 +184,9 @@ int wmain(int argc, wchar_t** wideArgv)
     return Main(argc, argv.data());
 }
 #else
-int main(int argc, char** argv) { return Main(argc, argv); }
+int main(int argc, char** argv)
+{
+    varnholm::os::PrepareProcess();
+    return Main(argc, argv);
+}
 #endif

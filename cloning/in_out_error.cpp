@@ -87,6 +87,20 @@ ETemplateChanged::ETemplateChanged(const std::string& templateName)
 {
 }
 
+EStopped::EStopped(int signal, const std::string& signalName, const std::string& outputName, bool holdsPart)
+    : Exception(
+          "The run was stopped by " + signalName +
+          (holdsPart ? "; " + outputName + " holds only part of its lines" : " before " + outputName + " was written")),
+      signal_(signal)
+{
+}
+
+ETemplateIsStandardStream::ETemplateIsStandardStream(const std::string& templateName, int stream)
+    : Exception("The template " + templateName + " is this program's own standard " +
+                (stream == 1 ? "output" : "error") + "; send that elsewhere")
+{
+}
+
 std::vector<std::string> EveryMessage()
 {
     std::vector<std::string> messages;
@@ -105,6 +119,9 @@ std::vector<std::string> EveryMessage()
     messages.push_back(EOutputReplaced("NAME.eww").what());
     messages.push_back(EOutputIsStandardStream("NAME.eww", 1).what());
     messages.push_back(ETemplateChanged("ProgA.eww").what());
+    messages.push_back(ETemplateIsStandardStream("ProgA.eww", 1).what());
+    messages.push_back(EStopped(2, "SIGINT", "NAME.eww", true).what());
+    messages.push_back(EStopped(2, "SIGINT", "NAME.eww", false).what());
     messages.push_back(MadeFileStays("NAME.eww", os::win_error::kAccessDenied));
     return messages;
 }

@@ -125,6 +125,30 @@ public:
     explicit ETemplateChanged(const std::string& templateName);
 };
 
+// Raised when a signal (Ctrl+C, a hang-up, a quit, a terminate) stopped the
+// run: the output being written holds the lines written before it, as after
+// a failed write, or was not written at all.
+class EStopped : public Exception {
+public:
+    // holdsPart: outputName holds only part of its lines; otherwise its
+    // writing had not begun, and it is as it was before the run.
+    EStopped(int signal, const std::string& signalName, const std::string& outputName, bool holdsPart);
+
+    int Signal() const { return signal_; }
+
+private:
+    int signal_;
+};
+
+// Raised before anything is touched when a template is the very file this
+// program's standard output or error is open on (`varnholm-cli P >>
+// ProgA.eww`): the program's own words would go into the template it reads.
+class ETemplateIsStandardStream : public Exception {
+public:
+    // stream: 1 for standard output, 2 for standard error.
+    ETemplateIsStandardStream(const std::string& templateName, int stream);
+};
+
 // Every message a failure can carry, one of each kind, as the user's pages
 // list them: NAME for the project name, N for any other error number. The
 // pages are checked against it, so a message added here and not there is

@@ -197,6 +197,18 @@ std::int32_t LineWriter::RemoveIfUnwritten() noexcept
     return 0;
 }
 
+bool LineWriter::KeepWhatIsWritten() noexcept
+{
+    if (!file_.IsOpen()) return false;
+    (void)FlushBuffer();
+    os::FileState state;
+    if (created_ && os::StateOf(file_.Get(), state) == 0 && state.size == 0 && os::RemoveCreated(name_, file_) == 0) {
+        return false;
+    }
+    (void)file_.Close();
+    return true;
+}
+
 void LineWriter::WriteLongLine(std::string_view head, std::string_view inserted, std::string_view tail)
 {
     MakeRoom();

@@ -211,6 +211,8 @@ public:
     bool IsOpen() const { return file_.IsOpen(); }
     // True when Open made the file.
     bool Created() const { return created_; }
+    // True once Cut has cut the file.
+    bool WasCut() const { return cut_; }
     // For telling by identity whether two open files are one.
     os::FileHandle Handle() const { return file_.Get(); }
 
@@ -225,6 +227,12 @@ public:
 
     // Writes what is still buffered, so that the file holds every line.
     void Flush();
+
+    // For a run stopped on the way (a signal): writes what is buffered, as
+    // far as it can, as a failed write leaves it; then a file that Open made
+    // and that nothing reached is taken away again. True when the file
+    // stays, holding what reached it. Closes the file.
+    bool KeepWhatIsWritten() noexcept;
 
     // True while the output's name still leads to the file this writer has
     // open: no other program has removed it or put another under its name.

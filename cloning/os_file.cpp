@@ -8,6 +8,7 @@
 #include "os_fault_injection.h"
 #include "os_file.h"
 #include "os_platform.h"
+#include "os_process.h"
 
 namespace varnholm::os {
 namespace {
@@ -71,6 +72,7 @@ std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& fi
 std::int32_t Cut(FileHandle file)
 {
     if (const std::int32_t code = fault::Injected("Cut")) return code;
+    if (stopSignal != 0) return kStopAsked;
     return platform::Cut(file);
 }
 
@@ -93,6 +95,8 @@ bool NameLeadsTo(const std::string& name, FileHandle file)
     return file != kNoFile && MayBeLookedAt(name) && platform::NameLeadsTo(name, file);
 }
 
+int StandardStreamOf(FileHandle file) { return file == kNoFile ? -1 : platform::StandardStreamOf(file); }
+
 std::int32_t OpenForReading(const std::string& name, FileHandle& file)
 {
     if (const std::int32_t code = fault::Injected("OpenForReading")) return code;
@@ -108,9 +112,9 @@ std::int32_t StateOf(FileHandle file, FileState& state)
 
 namespace {
 
-// The code a test's hook put in place of the last ReadOnce or WriteOnce,
-// which then failed without reaching the system: the call after it, which
-// would ask the system why, gives it.
+// The code put in place of the last ReadOnce or WriteOnce, which then failed
+// without reaching the system (a test's hook, or a stop asked for): the call
+// after it, which would ask the system why, gives it.
 std::int32_t injectedFailure = 0;
 
 }  // namespace
@@ -119,6 +123,11 @@ std::ptrdiff_t ReadOnce(FileHandle file, char* buffer, std::size_t capacity)
 {
     if (const std::int32_t code = fault::Injected("Read")) {
         injectedFailure = code;
+        return -1;
+    }
+    // One test of a flag a load: nothing against the system call it spares.
+    if (stopSignal != 0) [[unlikely]] {
+        injectedFailure = kStopAsked;
         return -1;
     }
     return platform::ReadOnce(file, buffer, capacity);
@@ -133,6 +142,7 @@ ReadResult ReadAgainOrFail(FileHandle file, char* buffer, std::size_t capacity)
 std::int32_t ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got)
 {
     if (const std::int32_t code = fault::Injected("ReadAt")) return code;
+    if (stopSignal != 0) return kStopAsked;
     return platform::ReadAt(file, offset, buffer, capacity, got);
 }
 

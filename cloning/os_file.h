@@ -77,6 +77,9 @@ inline constexpr std::int32_t kDanglingLink = 0x20000001;
 inline constexpr std::int32_t kStandardInput = 0x20000002;
 inline constexpr std::int32_t kStandardOutput = 0x20000003;
 inline constexpr std::int32_t kStandardError = 0x20000004;
+// Not a Windows code: a read or a cut refused because a signal asked the run
+// to stop (os_process.h); the run ends there as after a failed read.
+inline constexpr std::int32_t kStopAsked = 0x20000005;
 
 // Opens an output once, for the whole of its use, and never cuts it: the
 // handle goes to `file`, locked so that others may read the file but not
@@ -90,7 +93,8 @@ inline constexpr std::int32_t kStandardError = 0x20000004;
 // caller to take away (RemoveCreated).
 std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& file, bool& created);
 
-// Cuts an open output to length 0 (a device has no length to cut).
+// Cuts an open output to length 0 (a device has no length to cut). Fails
+// with kStopAsked, cutting nothing, once a signal asked the run to stop.
 std::int32_t Cut(FileHandle file);
 
 class UniqueFile;
@@ -111,6 +115,10 @@ bool NameLeadsTo(const std::string& name, FileHandle file);
 
 // Opens an existing file for reading; others may read it but not write it.
 std::int32_t OpenForReading(const std::string& name, FileHandle& file);
+
+// Which of the program's standard streams `file` is the very file of, by
+// identity: 0 for input, 1 for output, 2 for error, or -1 for none.
+int StandardStreamOf(FileHandle file);
 
 // What tells whether a file's bytes have changed: its size and the times the
 // system sets whenever they, or the file, change. Where another program may
@@ -135,7 +143,8 @@ struct ReadResult {
 // interrupted or took part of the bytes) goes on to a call of its own.
 
 // One read of up to capacity bytes, as the system makes it: how many it read,
-// or less than 0 when it read nothing.
+// or less than 0 when it read nothing. Once a signal asked the run to stop,
+// it reads nothing, and ReadAgainOrFail gives kStopAsked.
 std::ptrdiff_t ReadOnce(FileHandle file, char* buffer, std::size_t capacity);
 // Right after a ReadOnce that read nothing, with the same arguments: reads
 // again while the system says the read was interrupted; otherwise the code

@@ -14,6 +14,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -188,6 +189,51 @@ std::int32_t LockWholeFile(int fd, short type, const std::string& nativeName)
     return posix::WindowsErrorFromErrno(error, nativeName);
 }
 
+// What the system's lock table (/proc/locks) lists: a lock of fcntl, which
+// a write lock would meet, and a lease, which an open for writing would
+// break and so waits for (the run's open, which never waits, is refused).
+// A lock of flock(2) never meets one of fcntl, and a program waiting for a
+// lock ("->") holds none. No table to read tells of neither.
+enum class Listed { kLock, kLease };
+
+bool ListedFor(unsigned fileMajor, unsigned fileMinor, unsigned long long fileInode, Listed what)
+{
+    std::ifstream table("/proc/locks");
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, pid, where;
+        fields >> number >> kind >> mode >> access >> pid >> where;
+        const bool lock = kind == "POSIX" || kind == "OFDLCK";
+        const bool lease = kind == "LEASE" || kind == "DELEG";
+        if (!(what == Listed::kLock ? lock : lease)) continue;
+        unsigned major = 0;
+        unsigned minor = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(where.c_str(), "%x:%x:%llu", &major, &minor, &inode) == 3 && major == fileMajor &&
+            minor == fileMinor && inode == fileInode) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether another program holds the file as a write open would meet it: a
+// lock of fcntl, for a file this user may not open for reading, which no
+// lock can be tested through; or a lease.
+bool LockListed(const struct statx& file)
+{
+    return ListedFor(file.stx_dev_major, file.stx_dev_minor, file.stx_ino, Listed::kLock) ||
+           ListedFor(file.stx_dev_major, file.stx_dev_minor, file.stx_ino, Listed::kLease);
+}
+
+// A lease on an open file, which only the table tells of without breaking it.
+bool LeaseListed(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && ListedFor(major(st.st_dev), minor(st.st_dev), st.st_ino, Listed::kLease);
+}
+
 // Whether another program holds a lock that a write lock would meet, without
 // taking one.
 std::int32_t TestWriteLock(int fd, const std::string& nativeName)
@@ -201,8 +247,8 @@ std::int32_t TestWriteLock(int fd, const std::string& nativeName)
 
 // What an open for writing would meet, asked without opening for writing:
 // permissions (and an immutable file), an append-only file, which refuses
-// any write open that does not append, and a lock of another program.
-// A running program's file (ETXTBSY) only a write open can tell.
+// any write open that does not append, and a lock or lease of another
+// program. A running program's file (ETXTBSY) only a write open can tell.
 std::int32_t TestWritable(int fd, const std::string& nativeName)
 {
     if (::faccessat(AT_FDCWD, nativeName.c_str(), W_OK, AT_EACCESS) != 0) return Fail(nativeName);
@@ -213,7 +259,8 @@ std::int32_t TestWritable(int fd, const std::string& nativeName)
         (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0) {
         return win_error::kAccessDenied;
     }
-    return TestWriteLock(fd, nativeName);
+    if (const std::int32_t code = TestWriteLock(fd, nativeName)) return code;
+    return LeaseListed(fd) ? win_error::kSharingViolation : 0;
 }
 
 // How an open file is held: locked for reading, locked for writing, or only
@@ -328,31 +375,6 @@ std::int32_t MakeNew(const std::string& nativeName, FileHandle& file, bool& crea
     // Gone again already: it was there a moment ago all the same.
     const std::int32_t standing = StandingNative(nativeName);
     return standing != 0 ? standing : win_error::kFileExists;
-}
-
-// Whether another program holds a lock on the file that a write lock would
-// meet, as the system's lock table (/proc/locks) lists it: for a file this
-// user may not open for reading, which no lock can be tested through. A
-// lock of flock(2) never meets one of fcntl, and a program waiting for a
-// lock ("->") holds none. No table to read tells of no lock.
-bool LockListed(const struct statx& file)
-{
-    std::ifstream table("/proc/locks");
-    std::string line;
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string number, kind, mode, access, pid, where;
-        fields >> number >> kind >> mode >> access >> pid >> where;
-        if (kind != "POSIX" && kind != "OFDLCK") continue;
-        unsigned major = 0;
-        unsigned minor = 0;
-        unsigned long long inode = 0;
-        if (std::sscanf(where.c_str(), "%x:%x:%llu", &major, &minor, &inode) == 3 && major == file.stx_dev_major &&
-            minor == file.stx_dev_minor && inode == file.stx_ino) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // An output this user may write but not read, which a run writes through a

@@ -7,6 +7,7 @@
 #include "line_files.h"
 #include "line_sink.h"
 #include "marker_search.h"
+#include "os_process.h"
 #include "project_plan.h"
 #include "sink_concepts.h"
 
@@ -24,9 +25,17 @@ namespace {
 void CopyWithNameInserted(LineReader& reader, LineWriter& writer, const std::string& projectName,
                           std::span<const std::string_view> markers)
 {
-    writer.Cut();
-    WriterSink sink(writer, projectName);
-    CopyLines(reader, sink, projectName, MarkerSearch(markers));
+    try {
+        writer.Cut();
+        WriterSink sink(writer, projectName);
+        CopyLines(reader, sink, projectName, MarkerSearch(markers));
+    } catch (const EInOutError& e) {
+        if (e.ErrorCode() != os::kStopAsked) throw;
+        const int signal = os::stopSignal;
+        const bool cut = writer.WasCut();
+        const bool holdsPart = writer.KeepWhatIsWritten() && cut;
+        throw EStopped(signal, os::SignalName(signal), writer.Name(), holdsPart);
+    }
     reader.ConfirmUnchanged();
     // Success may be told only of a file that is there, with every line.
     writer.Flush();

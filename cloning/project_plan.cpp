@@ -118,7 +118,14 @@ void OpenFiles(std::span<const Phase> phases, Existing existing, Purpose purpose
 {
     // Templates first: one that is missing or cannot be read stops the run
     // before any output is even looked at.
-    for (std::size_t i = 0; i < phases.size(); ++i) templates[i].Open(phases[i].templateName);
+    for (std::size_t i = 0; i < phases.size(); ++i) {
+        templates[i].Open(phases[i].templateName);
+        // The program's own words would go into a template it reads, and be
+        // read back (`varnholm-cli P >> ProgA.eww`). Standard input is
+        // never read, so a template there does no harm.
+        const int stream = os::StandardStreamOf(templates[i].Handle());
+        if (stream == 1 || stream == 2) throw ETemplateIsStandardStream(phases[i].templateName, stream);
+    }
     // Every output is looked at before any is made: where the system shows
     // where a link points, a link to a later output is refused from the
     // names already; where it does not (Wine), such a link is still one to

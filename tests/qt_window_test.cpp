@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
@@ -30,6 +31,7 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
     QPoint centre;
+    bool plainText = false;  // shown as it stands, not as markup
 };
 
 // Watches for a modal message box; when one is up, records it and closes it
@@ -44,6 +46,10 @@ public:
                        box.icon(),
                        static_cast<int>(box.buttons().size()),
                        box.frameGeometry().center()};
+              const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+              seen_.plainText =
+                  label != nullptr && (label->textFormat() == Qt::PlainText ||
+                                       (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text())));
               QTest::keyClick(&box, static_cast<Qt::Key>(closeKey));
               if (box.isVisible()) box.reject();  // a key that did not close it still ends the test
           })
@@ -193,6 +199,22 @@ TEST_F(WindowTest, AFailureShowsTheErrorBoxAndTheWindowGoesOn)
     const SeenBox success = WithBox([&] { QTest::mouseClick(form_.Button1, Qt::LeftButton); });
     EXPECT_EQ(success.text, "Motor.eww and .ewp files generated");
     EXPECT_EQ(varnholm::test::ReadBytes("Motor.ewp"), "pMotor.sim\r\n");
+}
+
+// A name is text, whatever it holds: no box takes it for markup.
+TEST_F(WindowTest, BoxesShowNamesAsTyped)
+{
+    form_.Edit1->setText("<h1>Motor");
+    const SeenBox success = WithBox([&] { QTest::mouseClick(form_.Button1, Qt::LeftButton); });
+    EXPECT_EQ(success.text, "<h1>Motor.eww and .ewp files generated");
+    EXPECT_TRUE(success.plainText);
+
+    fs::create_symlink("nowhere", "<b>Link.eww");
+    form_.Edit1->setText("<b>Link");
+    const SeenBox error = WithBox([&] { QTest::mouseClick(form_.Button1, Qt::LeftButton); });
+    EXPECT_EQ(error.icon, QMessageBox::Critical);
+    EXPECT_TRUE(error.text.startsWith("The output file <b>Link.eww is a link")) << error.text.toStdString();
+    EXPECT_TRUE(error.plainText);
 }
 
 TEST_F(WindowTest, EveryKindOfFailureEndsInTheErrorBox)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -23,6 +24,7 @@
 #include "in_out_error.h"
 #include "line_files.h"
 #include "os_fault_injection.h"
+#include "os_process.h"
 #include "project_generation.h"
 #include "project_preview.h"
 #include "scratch_directory.h"
@@ -481,6 +483,82 @@ TEST_F(RaceTest, WhatTheSystemAnswersIsToldAndLeavesNoFileBehind)
             EXPECT_EQ(Folder(), preview ? before : c.afterRun) << what;
             EXPECT_EQ(test::OpenHandleCount(), handlesBefore) << what;
         }
+    }
+}
+
+// A signal that asks the run to stop (os_process.h) is heard at the next
+// read or cut: the run ends there as a failed write ends, and says which
+// output holds only part of its lines, or which was not written yet. An
+// output this run made and wrote nothing into is taken away.
+TEST_F(RaceTest, AStopAskedForEndsTheRunAsAFailureDoes)
+{
+    const Files written = WithTemplates({{"Motor.eww", kWorkspaceOut}, {"Motor.ewp", kProjectOut}});
+    for (const auto& [name, bytes] : kTemplates) test::WriteBytes(name, bytes);
+    os::fault::StartCounting();
+    ASSERT_EQ(Outcome(false, Existing::kReplace), "");
+    const std::vector<std::string> names = os::fault::CallNames();
+    os::fault::Stop();
+    // The call number of the `nth` call of that name.
+    const auto moment = [&](const std::string& call, int nth) {
+        long number = 0;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (names[i] == call && --nth == 0) number = static_cast<long>(i) + 1;
+        }
+        return number;
+    };
+    const std::string stopped = "The run was stopped by SIGTERM";
+    const struct {
+        const char* what;
+        long at;
+        Files before;  // besides the templates
+        std::string message;
+        Files after;
+    } cases[] = {
+        {"before the workspace output is cut",
+         moment("Cut", 1),
+         {},
+         stopped + " before Motor.eww was written",
+         kTemplates},
+        {"the same, with outputs there",
+         moment("Cut", 1),
+         {{"Motor.eww", "the user's"}, {"Motor.ewp", "the user's"}},
+         stopped + " before Motor.eww was written",
+         WithTemplates({{"Motor.eww", "the user's"}, {"Motor.ewp", "the user's"}})},
+        {"at the workspace template's first read",
+         moment("Read", 1),
+         {},
+         stopped + " before Motor.eww was written",
+         kTemplates},
+        {"the same, with outputs there",
+         moment("Read", 1),
+         {{"Motor.eww", "the user's"}, {"Motor.ewp", "the user's"}},
+         stopped + "; Motor.eww holds only part of its lines",
+         WithTemplates({{"Motor.eww", ""}, {"Motor.ewp", "the user's"}})},
+        {"before the project output is cut",
+         moment("Cut", 2),
+         {},
+         stopped + " before Motor.ewp was written",
+         WithTemplates({{"Motor.eww", kWorkspaceOut}})},
+        {"at the project template's first read, with a project output there",
+         moment("Read", 3),
+         {{"Motor.ewp", "the user's"}},
+         stopped + "; Motor.ewp holds only part of its lines",
+         WithTemplates({{"Motor.eww", kWorkspaceOut}, {"Motor.ewp", ""}})},
+        {"at the project template's last read: what was read is written, but the end was not seen",
+         moment("Read", 4),
+         {},
+         stopped + "; Motor.ewp holds only part of its lines",
+         written},
+    };
+    for (const auto& c : cases) {
+        ASSERT_GT(c.at, 0) << c.what;
+        for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+        for (const auto& [name, bytes] : WithTemplates(c.before)) test::WriteBytes(name, bytes);
+        os::fault::ActAt(c.at, [] { os::stopSignal = SIGTERM; });
+        EXPECT_EQ(Outcome(false, Existing::kReplace), c.message) << c.what;
+        os::fault::Stop();
+        os::stopSignal = 0;
+        EXPECT_EQ(Folder(), c.after) << c.what;
     }
 }
 

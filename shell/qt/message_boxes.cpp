@@ -149,6 +149,8 @@ void ShowBox(QMessageBox::Icon icon, const QString& text)
     // The toolkit puts its own application name (never empty) in a title
     // left empty; a zero-width space keeps an empty title empty to the eye.
     QMessageBox box(icon, boxTitle.isEmpty() ? QStringLiteral("\u200B") : boxTitle, text, QMessageBox::Ok);
+    // A project name is shown as typed: "<h1>Motor" is no heading.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     // A title bar without a minimize button.
     box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
