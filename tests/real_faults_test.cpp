@@ -337,6 +337,32 @@ TEST_F(RealFaultTest, AnOutputTheUserMayOnlyWriteHeldByAnotherIsToldByThePreview
     EXPECT_FALSE(fs::exists("Motor.ewp"));
 }
 
+// A lease another program holds on an output (a file server or an indexer
+// may take one) makes the run's open, which never waits, fail: the preview
+// finds it in the system's lock table and says the same, without breaking it.
+TEST_F(RealFaultTest, ALeaseOnAnOutputIsToldByThePreviewAsByTheRun)
+{
+    test::WriteBytes("Motor.eww", "the user's");
+    // The break of the lease the run's open starts is told to this process.
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGIO, &ignore, &before);
+    const int held = ::open("Motor.eww", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    if (::fcntl(held, F_SETLEASE, F_RDLCK) != 0) {
+        ::close(held);
+        ::sigaction(SIGIO, &before, nullptr);
+        GTEST_SKIP() << "this file system takes no lease";
+    }
+    EXPECT_EQ(RunOrPreviewOutcome(true), "Motor.eww: I/O error 32") << "preview";
+    EXPECT_EQ(RunOrPreviewOutcome(false), "Motor.eww: I/O error 32") << "run";
+    ::close(held);
+    ::sigaction(SIGIO, &before, nullptr);
+    EXPECT_EQ(test::ReadBytes("Motor.eww"), "the user's");
+    EXPECT_FALSE(fs::exists("Motor.ewp"));
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #define VARNHOLM_UNDER_ASAN 1
 #elif defined(__has_feature)
