@@ -15,6 +15,8 @@ struct FaultPlan {
     long locks = 0;
     long failLock = -1;  // 0 for every lock
     int lockError = 0;
+    long actAtLock = 0;
+    std::function<void()> lockAction;
 };
 
 FaultPlan plan;
@@ -56,6 +58,12 @@ void Stop()
     plan = FaultPlan{};
     counting = false;
 }
+void ActAtLock(long lockNumber, std::function<void()> action)
+{
+    plan.actAtLock = lockNumber;
+    plan.lockAction = std::move(action);
+    counting = true;
+}
 long LiveHandles() { return liveHandles; }
 
 std::int32_t CountedCall(const char* call)
@@ -78,6 +86,11 @@ std::int32_t CountedCall(const char* call)
 int CountedLock()
 {
     ++plan.locks;
+    if (plan.locks == plan.actAtLock) {
+        counting = false;
+        plan.lockAction();
+        counting = true;
+    }
     return plan.failLock == 0 || plan.locks == plan.failLock ? plan.lockError : 0;
 }
 

@@ -35,6 +35,11 @@ void FailLocks(long lockNumber, int error);
 // throws stops the call there, as a failure of another kind would.
 void ActAt(long callNumber, std::function<void()> action);
 
+// POSIX only: just before lock number `lockNumber` (1-based) is taken,
+// `action` runs, uncounted: what another program does in the moment between
+// a file's making and its lock. Keeps what else is set up.
+void ActAtLock(long lockNumber, std::function<void()> action);
+
 // Calls counted since the last StartCounting or FailCall.
 long CallCount();
 

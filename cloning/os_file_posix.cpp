@@ -450,12 +450,26 @@ std::int32_t Cut(FileHandle file)
     struct stat st {};
     const int fd = static_cast<int>(file);
     if (::fstat(fd, &st) != 0) return Fail({});
-    // Devices have no length to cut.
-    if (!S_ISREG(st.st_mode)) return 0;
+    // Devices have no length to cut. An empty file is left untouched, its
+    // times too: they tell whether anybody wrote a file this run made.
+    if (!S_ISREG(st.st_mode) || st.st_size == 0) return 0;
     return ::ftruncate(fd, 0) == 0 ? 0 : Fail({});
 }
 
 namespace {
+
+// Whether anybody has written the file since it was made, when it was empty
+// and its times its birth's: another run may have opened it in the moment
+// between its making and its lock, written it whole and told its user so.
+// Where the system keeps no birth time, only a length tells.
+bool WrittenSinceMade(int fd)
+{
+    struct statx st {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_SIZE | STATX_MTIME | STATX_BTIME, &st) != 0) return true;
+    if (st.stx_size != 0) return true;
+    return (st.stx_mask & STATX_BTIME) != 0 &&
+           (st.stx_mtime.tv_sec != st.stx_btime.tv_sec || st.stx_mtime.tv_nsec != st.stx_btime.tv_nsec);
+}
 
 std::int32_t RemoveIfStillNamed(const std::string& name, FileHandle file)
 {
@@ -463,6 +477,8 @@ std::int32_t RemoveIfStillNamed(const std::string& name, FileHandle file)
     struct stat opened {};
     struct stat named {};
     if (::fstat(static_cast<int>(file), &opened) != 0) return Fail({});
+    // Then it is another's now, and stays as it is.
+    if (WrittenSinceMade(static_cast<int>(file))) return 0;
     if (::lstat(nativeName.c_str(), &named) != 0) return errno == ENOENT ? 0 : Fail(nativeName);
     if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) return 0;
     return ::unlink(nativeName.c_str()) == 0 ? 0 : Fail(nativeName);

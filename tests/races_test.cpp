@@ -486,6 +486,29 @@ TEST_F(RaceTest, WhatTheSystemAnswersIsToldAndLeavesNoFileBehind)
     }
 }
 
+#ifndef _WIN32
+// Another run opens the workspace output in the moment between its making
+// and its lock, writes it whole, tells its user "generated", and holds the
+// project output still: this run then fails, and takes away nothing that
+// another has written since it made it. (On Windows the file is locked as it
+// is made.)
+TEST_F(RaceTest, ARunNeverTakesAwayAFileAnotherWroteSinceItWasMade)
+{
+    for (const auto& [name, bytes] : kTemplates) test::WriteBytes(name, bytes);
+    std::optional<LineWriter> other;
+    // Locks 1 and 2 are the templates', 3 the workspace output's.
+    os::fault::ActAtLock(3, [&] {
+        test::WriteBytes("Motor.eww", "the other run's workspace\r\n");
+        other.emplace();
+        other->Open("Motor.ewp");
+    });
+    EXPECT_EQ(Outcome(false, Existing::kReplace), "I/O error 32");
+    os::fault::Stop();
+    other.reset();
+    EXPECT_EQ(Folder(), WithTemplates({{"Motor.eww", "the other run's workspace\r\n"}, {"Motor.ewp", ""}}));
+}
+#endif
+
 // A signal that asks the run to stop (os_process.h) is heard at the next
 // read or cut: the run ends there as a failed write ends, and says which
 // output holds only part of its lines, or which was not written yet. An
