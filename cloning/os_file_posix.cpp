@@ -377,6 +377,38 @@ std::int32_t MakeNew(const std::string& nativeName, FileHandle& file, bool& crea
     return standing != 0 ? standing : win_error::kFileExists;
 }
 
+// In a folder that others may write and that keeps each entry to its owner
+// (the sticky bit, as /tmp has), an output another user put there, a link or
+// a file, is refused: root would write through a link to wherever it points,
+// and anyone into a file that stays another's. Only an entry of this user or
+// of the folder's owner is taken: the rule the kernel's protected_symlinks
+// and protected_regular apply, whatever they are set to, and which no open
+// without O_CREAT would meet. Nothing standing there passes: it is made new.
+std::int32_t PlantedByAnother(const std::string& nativeName)
+{
+    struct stat entry {};
+    struct stat folder {};
+    if (::lstat(nativeName.c_str(), &entry) != 0 || !(S_ISLNK(entry.st_mode) || S_ISREG(entry.st_mode))) return 0;
+    if (::stat(posix::ParentDirectory(nativeName).c_str(), &folder) != 0) return 0;
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (!shared || entry.st_uid == ::geteuid() || entry.st_uid == folder.st_uid) return 0;
+    return win_error::kAccessDenied;
+}
+
+// After the open: the name still leads where the look before it said, so
+// that nothing planted in between is written.
+std::int32_t StillAsLookedAt(const std::string& nativeName, int fd)
+{
+    if (const std::int32_t code = PlantedByAnother(nativeName)) return code;
+    struct stat entry {};
+    struct stat opened {};
+    if (::lstat(nativeName.c_str(), &entry) != 0 || ::fstat(fd, &opened) != 0) return Fail(nativeName);
+    if (S_ISREG(entry.st_mode) && (entry.st_dev != opened.st_dev || entry.st_ino != opened.st_ino)) {
+        return win_error::kAccessDenied;
+    }
+    return 0;
+}
+
 // An output this user may write but not read, which a run writes through a
 // write-only open: looked at through a descriptor that reads nothing
 // (O_PATH), which tells what it is, whether it may be written and, through
@@ -384,6 +416,7 @@ std::int32_t MakeNew(const std::string& nativeName, FileHandle& file, bool& crea
 // for an output that cannot be written.
 std::int32_t LookAtWriteOnly(const std::string& nativeName, FileHandle& file)
 {
+    if (const std::int32_t code = PlantedByAnother(nativeName)) return code;
     if (::faccessat(AT_FDCWD, nativeName.c_str(), W_OK, AT_EACCESS) != 0) return win_error::kAccessDenied;
     const int fd = OpenRetrying(nativeName, O_PATH);
     if (fd < 0) return Fail(nativeName);
@@ -409,9 +442,16 @@ std::int32_t LookAtWriteOnly(const std::string& nativeName, FileHandle& file)
 // there is none.
 std::int32_t OpenExisting(const std::string& nativeName, int flags, Hold hold, FileHandle& file)
 {
+    if (const std::int32_t code = PlantedByAnother(nativeName)) return code;
     const std::int32_t code = OpenHeld(nativeName, flags, Role::kOutput, hold, file);
     if (code == win_error::kFileNotFound && IsDanglingLink(nativeName)) return kDanglingLink;
-    return code;
+    if (code != 0) return code;
+    if (const std::int32_t changed = StillAsLookedAt(nativeName, static_cast<int>(file))) {
+        ::close(static_cast<int>(file));
+        file = kNoFile;
+        return changed;
+    }
+    return 0;
 }
 
 }  // namespace

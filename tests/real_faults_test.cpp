@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "in_out_error.h"
@@ -335,6 +336,104 @@ TEST_F(RealFaultTest, AnOutputTheUserMayOnlyWriteHeldByAnotherIsToldByThePreview
     ::chmod("Motor.eww", 0600);
     EXPECT_EQ(test::ReadBytes("Motor.eww"), "the user's");
     EXPECT_FALSE(fs::exists("Motor.ewp"));
+}
+
+// The kernel's own guard for shared folders, off for the life of one
+// object where this user may set it (root, outside a container that
+// forbids it), so that the rule is seen to be the program's own.
+class KernelGuardsOff {
+public:
+    KernelGuardsOff()
+    {
+        for (const char* name : {"/proc/sys/fs/protected_regular", "/proc/sys/fs/protected_symlinks"}) {
+            const std::optional<std::string> value = test::ReadBytes(name);
+            if (!value) continue;
+            std::FILE* file = std::fopen(name, "w");
+            if (file == nullptr) continue;
+            std::fputs("0", file);
+            if (std::fclose(file) == 0) saved_.push_back({name, *value});
+        }
+    }
+    ~KernelGuardsOff()
+    {
+        for (const auto& [name, value] : saved_) {
+            if (std::FILE* file = std::fopen(name.c_str(), "w")) {
+                std::fputs(value.c_str(), file);
+                std::fclose(file);
+            }
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+// In a sticky folder others may write (as /tmp), an output another user
+// planted, a link to a file elsewhere or a file anyone may write, is refused
+// to root and to an ordinary user alike, by run and preview, whatever the
+// kernel's settings; an output of this user or of the folder's owner is
+// written as anywhere.
+TEST_F(RealFaultTest, AnOutputAnotherUserPlantedInASharedFolderIsRefused)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other users are made by root";
+    constexpr uid_t kPlanter = 65533;
+    constexpr uid_t kNobody = 65534;
+    const KernelGuardsOff guardsOff;
+    test::WriteBytes("outside.txt", "a file outside the folder");
+    ::chmod("outside.txt", 0666);
+    const struct {
+        const char* what;
+        bool link;     // a link to outside.txt, else a file
+        uid_t owner;   // of what is planted
+        uid_t runner;  // who runs Varnholm
+        bool refused;
+    } cases[] = {
+        {"root, a link another user planted", true, kPlanter, 0, true},
+        {"root, a file another user planted", false, kPlanter, 0, true},
+        {"an ordinary user, a link another user planted", true, kPlanter, kNobody, true},
+        {"an ordinary user, a file another user planted", false, kPlanter, kNobody, true},
+        {"an ordinary user, a file of the folder's owner", false, 0, kNobody, false},
+        {"an ordinary user, a link of that user's own", true, kNobody, kNobody, false},
+        {"root, a file of root's own", false, 0, 0, false},
+    };
+    for (const bool preview : {false, true}) {
+        for (const auto& c : cases) {
+            const std::string where = std::string(c.what) + (preview ? ", preview" : ", run");
+            fs::remove_all("shared");
+            fs::create_directory("shared");
+            ::chmod("shared", 01777);
+            test::WriteBytes("shared/ProgA.eww", LongWorkspace());
+            test::WriteBytes("shared/ProgA.ewp", "p.bin\r\n");
+            test::WriteBytes("outside.txt", "a file outside the folder");
+            if (c.link) {
+                fs::create_symlink("../outside.txt", "shared/Motor.eww");
+            } else {
+                test::WriteBytes("shared/Motor.eww", "planted");
+                ::chmod("shared/Motor.eww", 0666);
+            }
+            ASSERT_EQ(::lchown("shared/Motor.eww", c.owner, c.owner), 0) << where;
+            const int code = InChild([&] {
+                if (c.runner != 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(c.runner, c.runner, c.runner) != 0 ||
+                                      ::setresuid(c.runner, c.runner, c.runner) != 0)) {
+                    return 100;
+                }
+                if (::chdir("shared") != 0) return 101;
+                const std::string outcome = RunOrPreviewOutcome(preview);
+                if (c.refused) return outcome == "Motor.eww: File access denied" ? 0 : 1;
+                return outcome == "success" ? 0 : 2;
+            });
+            EXPECT_EQ(code, 0) << where << (code == 1 ? ": not refused" : code == 2 ? ": no success" : "");
+            const std::string planted = c.link ? "a file outside the folder" : "planted";
+            const bool written = !c.refused && !preview;
+            EXPECT_EQ(test::ReadBytes(c.link ? "outside.txt" : "shared/Motor.eww"),
+                      written ? LongWorkspaceOutput() : planted)
+                << where;
+            if (c.refused) {
+                EXPECT_FALSE(fs::exists("shared/Motor.ewp")) << where;
+            }
+        }
+    }
+    fs::remove_all("shared");
 }
 
 // A lease another program holds on an output (a file server or an indexer
