@@ -91,6 +91,12 @@ void PreviewPrinter::Output(const std::string& outputName, const std::string& te
     out_ << '\n';
 }
 
+void PreviewPrinter::OutputHasOtherNames(const std::string& outputName, std::uint64_t names)
+{
+    WriteEscaped(out_, outputName);
+    out_ << " has " << names << " names: the file changes under every one\n";
+}
+
 void PreviewPrinter::InsertionStarts(const std::string& templateName, std::uint64_t lineNumber)
 {
     WriteEscaped(out_, templateName);

@@ -21,6 +21,8 @@ public:
 
     // "would create NAME.eww from ProgA.eww" or "would replace ...".
     void Output(const std::string& outputName, const std::string& templateName, bool replaces) override;
+    // "NAME.eww has 2 names: the file changes under every one".
+    void OutputHasOtherNames(const std::string& outputName, std::uint64_t names) override;
     // "ProgA.eww:12: project = NAME.ewp", the line as the output would hold it.
     void InsertionStarts(const std::string& templateName, std::uint64_t lineNumber) override;
     void InsertionPart(std::string_view bytes) override { WriteEscaped(out_, bytes); }

@@ -90,6 +90,8 @@ bool SameOpenFile(FileHandle first, FileHandle second)
     return first != kNoFile && second != kNoFile && platform::SameOpenFile(first, second);
 }
 
+std::uint64_t NameCount(FileHandle file) { return file == kNoFile ? 1 : platform::NameCount(file); }
+
 bool NameLeadsTo(const std::string& name, FileHandle file)
 {
     return file != kNoFile && MayBeLookedAt(name) && platform::NameLeadsTo(name, file);

@@ -109,6 +109,10 @@ std::int32_t RemoveCreated(const std::string& name, UniqueFile& file);
 // identity), however they were reached.
 bool SameOpenFile(FileHandle first, FileHandle second);
 
+// How many names (hard links) the file `file` is open on has in its file
+// system; 1 where the system cannot tell. Never fails.
+std::uint64_t NameCount(FileHandle file);
+
 // True when `name` leads to the very file that `file` is open on. Never
 // fails: a name that cannot be looked up leads to no file.
 bool NameLeadsTo(const std::string& name, FileHandle file);

@@ -541,6 +541,12 @@ bool SameOpenFile(FileHandle first, FileHandle second)
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+std::uint64_t NameCount(FileHandle file)
+{
+    struct stat st {};
+    return ::fstat(static_cast<int>(file), &st) == 0 && st.st_nlink > 1 ? st.st_nlink : 1;
+}
+
 bool NameLeadsTo(const std::string& name, FileHandle file)
 {
     struct stat named {};

@@ -369,6 +369,12 @@ bool SameOpenFile(FileHandle first, FileHandle second)
            a.nFileIndexLow == b.nFileIndexLow;
 }
 
+std::uint64_t NameCount(FileHandle file)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    return ::GetFileInformationByHandle(AsHandle(file), &info) && info.nNumberOfLinks > 1 ? info.nNumberOfLinks : 1;
+}
+
 bool NameLeadsTo(const std::string& name, FileHandle file)
 {
     const ScopedHandle named(OpenToLookAt(name));

@@ -14,6 +14,7 @@ std::int32_t Cut(FileHandle file);
 std::int32_t RemoveCreated(const std::string& name, UniqueFile& file);
 bool SameOpenFile(FileHandle first, FileHandle second);
 bool NameLeadsTo(const std::string& name, FileHandle file);
+std::uint64_t NameCount(FileHandle file);
 std::int32_t OpenForReading(const std::string& name, FileHandle& file);
 std::int32_t StateOf(FileHandle file, FileState& state);
 // The handle of standard input (0), output (1) or error (2), or kNoFile.

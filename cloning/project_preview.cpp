@@ -7,6 +7,7 @@
 #include "let_go_bytes.h"
 #include "line_sink.h"
 #include "marker_search.h"
+#include "os_file.h"
 #include "project_plan.h"
 #include "sink_concepts.h"
 
@@ -137,6 +138,8 @@ void PreviewProjectFiles(const std::string& projectName, Existing existing, Prev
     plan::OpenFiles(phases, existing, plan::Purpose::kPreview, templates, outputs);
     for (std::size_t i = 0; i < phases.size(); ++i) {
         listener.Output(phases[i].outputName, phases[i].templateName, outputs[i].IsOpen());
+        const std::uint64_t names = os::NameCount(outputs[i].Handle());
+        if (names > 1) listener.OutputHasOtherNames(phases[i].outputName, names);
     }
     for (std::size_t i = 0; i < phases.size(); ++i) {
         PreviewSink sink(listener, templates[i]);

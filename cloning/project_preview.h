@@ -16,6 +16,10 @@ public:
     // An output the run would write from a template; `replaces` when a file
     // of that name is there now. Both outputs come before any line.
     virtual void Output(const std::string& outputName, const std::string& templateName, bool replaces) = 0;
+    // Right after Output, for a file there now that has other names too
+    // (hard links): replacing it writes into that one file, so it changes
+    // under every name. `names` counts them all.
+    virtual void OutputHasOtherNames(const std::string& /*outputName*/, std::uint64_t /*names*/) {}
     // A template line that would get the name: its number (from 1, by the
     // line rules), then the line as the output would hold it, without its
     // line break, in parts, the name one of them, then its end. A long line

@@ -758,6 +758,29 @@ TEST_F(CliTest, DryRunAndNoClobberOverOutputsAndTemplates)
     }
 }
 
+#ifndef _WIN32
+// An output with other names (hard links) is written in place, as cp writes
+// one: the file changes under every name. The preview says so.
+TEST_F(CliTest, AnOutputWithOtherNamesIsToldByThePreviewAndWrittenInPlace)
+{
+    PutTemplates();
+    test::WriteBytes("notes.txt", "the user's notes");
+    fs::create_hard_link("notes.txt", "Motor.eww");
+    const Outcome preview = RunCli({"--dry-run", "Motor"});
+    EXPECT_EQ(preview.exitCode, 0);
+    EXPECT_EQ(preview.out,
+              "would replace Motor.eww from ProgA.eww\n"
+              "Motor.eww has 2 names: the file changes under every one\n"
+              "would create Motor.ewp from ProgA.ewp\n"
+              "ProgA.eww:1: wMotor.ewp\n"
+              "ProgA.ewp:1: pMotor.d79\n");
+    EXPECT_EQ(test::ReadBytes("notes.txt"), "the user's notes");
+    const Outcome run = RunCli({"Motor"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(test::ReadBytes("notes.txt"), "wMotor.ewp\r\n");
+}
+#endif
+
 // A preview that would fail fails as the run would: the same message and
 // exit code. Unlike the run, it leaves every file as it was.
 TEST_F(CliTest, ADryRunFailsAsTheRunWouldAndTouchesNothing)
