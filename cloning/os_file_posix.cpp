@@ -511,17 +511,39 @@ bool WrittenSinceMade(int fd)
            (st.stx_mtime.tv_sec != st.stx_btime.tv_sec || st.stx_mtime.tv_nsec != st.stx_btime.tv_nsec);
 }
 
+// Where the file open on `fd` is now, when its folder was moved or renamed
+// since it was made (`mv sub sub.old`): the system's own name for the open
+// file, if that name still leads to it.
+std::optional<std::string> WhereNow(int fd, const struct stat& opened)
+{
+    const std::optional<std::string> path = LinkTarget("/proc/self/fd/" + std::to_string(fd));
+    struct stat there {};
+    if (!path || !path->starts_with('/') || ::lstat(path->c_str(), &there) != 0 || there.st_dev != opened.st_dev ||
+        there.st_ino != opened.st_ino) {
+        return std::nullopt;
+    }
+    return path;
+}
+
 std::int32_t RemoveIfStillNamed(const std::string& name, FileHandle file)
 {
     const std::string nativeName = NativeName(name);
+    const int fd = static_cast<int>(file);
     struct stat opened {};
     struct stat named {};
-    if (::fstat(static_cast<int>(file), &opened) != 0) return Fail({});
+    if (::fstat(fd, &opened) != 0) return Fail({});
     // Then it is another's now, and stays as it is.
-    if (WrittenSinceMade(static_cast<int>(file))) return 0;
-    if (::lstat(nativeName.c_str(), &named) != 0) return errno == ENOENT ? 0 : Fail(nativeName);
-    if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) return 0;
-    return ::unlink(nativeName.c_str()) == 0 ? 0 : Fail(nativeName);
+    if (WrittenSinceMade(fd)) return 0;
+    // Gone already, under every name.
+    if (opened.st_nlink == 0) return 0;
+    if (::lstat(nativeName.c_str(), &named) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+        return ::unlink(nativeName.c_str()) == 0 ? 0 : Fail(nativeName);
+    }
+    // Still somewhere, but no longer under its name: taken away where it is
+    // now, or told, as the name no longer finds it.
+    const std::optional<std::string> now = WhereNow(fd, opened);
+    if (!now) return win_error::kFileNotFound;
+    return ::unlink(now->c_str()) == 0 ? 0 : Fail(*now);
 }
 
 }  // namespace

@@ -509,6 +509,42 @@ TEST_F(RaceTest, ARunNeverTakesAwayAFileAnotherWroteSinceItWasMade)
 }
 #endif
 
+#ifndef _WIN32
+// The folder of the name is moved away and another made in its place while
+// the workspace output is written: the run fails, and the project output it
+// had made, now in the moved folder, is taken away there, not left behind
+// unmentioned. (Windows lets no program move a folder with files open.)
+TEST_F(RaceTest, AnOutputMadeInAFolderMovedMeanwhileIsTakenAwayWhereItIs)
+{
+    for (const auto& [name, bytes] : kTemplates) test::WriteBytes(name, bytes);
+    fs::create_directory("sub");
+    os::fault::StartCounting();
+    ASSERT_NO_THROW(GenerateProjectFiles("sub/Motor"));
+    const std::vector<std::string> names = os::fault::CallNames();
+    os::fault::Stop();
+    fs::remove_all("sub");
+    fs::create_directory("sub");
+    // The workspace template's second read, which finds its end.
+    const auto firstRead = std::find(names.begin(), names.end(), "Read");
+    ASSERT_NE(firstRead, names.end());
+    os::fault::ActAt(firstRead - names.begin() + 2, [] {
+        fs::rename("sub", "sub.old");
+        fs::create_directory("sub");
+    });
+    try {
+        GenerateProjectFiles("sub/Motor");
+        ADD_FAILURE() << "a success";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(),
+                  "The output file sub/Motor.eww was removed or replaced by another program while it was written");
+    }
+    os::fault::Stop();
+    EXPECT_TRUE(fs::is_empty("sub"));
+    EXPECT_EQ(test::ReadBytes("sub.old/Motor.eww"), "wsub/Motor.ewp\r\n");
+    EXPECT_FALSE(fs::exists("sub.old/Motor.ewp")) << "made by the run and left behind";
+}
+#endif
+
 // A signal that asks the run to stop (os_process.h) is heard at the next
 // read or cut: the run ends there as a failed write ends, and says which
 // output holds only part of its lines, or which was not written yet. An
