@@ -58,6 +58,22 @@ std::size_t ControlLength(std::string_view bytes, std::size_t at, std::size_t& p
     return 0;
 }
 
+// How many bytes at the end of `bytes` begin a UTF-8 character that goes
+// on beyond them: 0 to 3. Always 0 where text is in a Windows code page.
+std::size_t CutCharacterAtEnd(std::string_view bytes)
+{
+#ifndef _WIN32
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((byte & 0xc0) == 0x80) continue;
+        const std::size_t length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc2 ? 2 : 1;
+        return byte <= 0xf4 && length > back ? back : 0;
+    }
+#endif
+    (void)bytes;
+    return 0;
+}
+
 }  // namespace
 
 void WriteEscaped(std::ostream& out, std::string_view bytes)
@@ -95,6 +111,33 @@ void PreviewPrinter::OutputHasOtherNames(const std::string& outputName, std::uin
 {
     WriteEscaped(out_, outputName);
     out_ << " has " << names << " names: the file changes under every one\n";
+}
+
+void PreviewPrinter::InsertionPart(std::string_view bytes)
+{
+    if (!cutCharacter_.empty()) {
+        // Its continuation bytes, as far as this part has them.
+        std::size_t more = 0;
+        while (more < bytes.size() && cutCharacter_.size() + more < 4 &&
+               (static_cast<unsigned char>(bytes[more]) & 0xc0) == 0x80) {
+            ++more;
+        }
+        cutCharacter_.append(bytes.substr(0, more));
+        bytes.remove_prefix(more);
+        if (bytes.empty() && CutCharacterAtEnd(cutCharacter_) == cutCharacter_.size()) return;
+        WriteEscaped(out_, cutCharacter_);
+        cutCharacter_.clear();
+    }
+    const std::size_t cut = CutCharacterAtEnd(bytes);
+    WriteEscaped(out_, bytes.substr(0, bytes.size() - cut));
+    cutCharacter_.assign(bytes.substr(bytes.size() - cut));
+}
+
+void PreviewPrinter::InsertionEnds()
+{
+    WriteEscaped(out_, cutCharacter_);
+    cutCharacter_.clear();
+    out_ << '\n';
 }
 
 void PreviewPrinter::InsertionStarts(const std::string& templateName, std::uint64_t lineNumber)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "project_preview.h"
@@ -25,11 +26,14 @@ public:
     void OutputHasOtherNames(const std::string& outputName, std::uint64_t names) override;
     // "ProgA.eww:12: project = NAME.ewp", the line as the output would hold it.
     void InsertionStarts(const std::string& templateName, std::uint64_t lineNumber) override;
-    void InsertionPart(std::string_view bytes) override { WriteEscaped(out_, bytes); }
-    void InsertionEnds() override { out_ << '\n'; }
+    // A character cut between two parts of a long line is held back until
+    // its last byte comes, so that it is shown as the output holds it.
+    void InsertionPart(std::string_view bytes) override;
+    void InsertionEnds() override;
 
 private:
     std::ostream& out_;
+    std::string cutCharacter_;  // the first bytes of a character the last part ended in
 };
 
 }  // namespace varnholm::cli

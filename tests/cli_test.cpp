@@ -781,6 +781,32 @@ TEST_F(CliTest, AnOutputWithOtherNamesIsToldByThePreviewAndWrittenInPlace)
 }
 #endif
 
+#ifndef _WIN32
+// A line longer than the window comes to the preview in pieces; a character
+// cut between two of them is shown whole, as the output holds it, never as
+// a stray byte and an escaped one. Characters of 2, 3 and 4 bytes, each
+// line shifted by a byte, so that every kind of cut comes.
+TEST_F(CliTest, APreviewOfALongLineNeverCutsACharacter)
+{
+    std::string workspace;
+    std::string expected;
+    int number = 0;
+    for (const std::string character : {"\xc4\x85", "\xe2\x82\xac", "\xf0\x9d\x84\x9e"}) {
+        for (const std::string shift : {"", "a", "ab", "abc"}) {
+            std::string line = shift;
+            while (line.size() < 10000) line += character;
+            workspace += line + ".ewp\r\n";
+            expected += "ProgA.eww:" + std::to_string(++number) + ": " + line + "Motor.ewp\n";
+        }
+    }
+    test::WriteBytes("ProgA.eww", workspace);
+    test::WriteBytes("ProgA.ewp", "");
+    const Outcome preview = RunCli({"--dry-run", "Motor"});
+    EXPECT_EQ(preview.exitCode, 0);
+    EXPECT_EQ(preview.out, "would create Motor.eww from ProgA.eww\nwould create Motor.ewp from ProgA.ewp\n" + expected);
+}
+#endif
+
 // A preview that would fail fails as the run would: the same message and
 // exit code. Unlike the run, it leaves every file as it was.
 TEST_F(CliTest, ADryRunFailsAsTheRunWouldAndTouchesNothing)
