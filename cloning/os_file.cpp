@@ -200,15 +200,17 @@ bool SameEntryOfNames(const std::filesystem::path& first, const std::filesystem:
     namespace fs = std::filesystem;
     const fs::path a = FinalEntry(first);
     const fs::path b = FinalEntry(second);
-    if (!platform::SameName(a.filename().string(), b.filename().string())) return false;
     // The directories, with dot-dots and links resolved as far as they exist.
     std::error_code error;
     const fs::path directoryA = fs::weakly_canonical(fs::absolute(a, error).parent_path(), error);
     if (error) return false;
     const fs::path directoryB = fs::weakly_canonical(fs::absolute(b, error).parent_path(), error);
     if (error) return false;
-    return platform::SameFile(directoryA.string(), directoryB.string()) ||
-           platform::SameName(directoryA.string(), directoryB.string());
+    if (!platform::SameFile(directoryA.string(), directoryB.string()) &&
+        !platform::SameName(directoryA.string(), directoryB.string())) {
+        return false;
+    }
+    return platform::SameNameInFolder(directoryA.string(), a.filename().string(), b.filename().string());
 }
 
 }  // namespace

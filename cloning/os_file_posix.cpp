@@ -10,6 +10,7 @@
 // read or written: a pipe with no writer, a socket or a device never holds
 // the program up, and only the kinds of file os_file.h allows get through.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -17,6 +18,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -661,9 +663,55 @@ bool SameFile(const std::string& first, const std::string& second)
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// POSIX file systems compare names byte for byte. (One mounted to ignore
-// case is still caught by SameFile wherever the file exists.)
+// POSIX file systems compare names byte for byte; a folder may not.
 bool SameName(const std::string& first, const std::string& second) { return first == second; }
+
+namespace {
+
+char FlippedCase(char c)
+{
+    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+    return c;
+}
+
+bool EqualIgnoringCase(const std::string& first, const std::string& second)
+{
+    return first.size() == second.size() && std::equal(first.begin(), first.end(), second.begin(),
+                                                       [](char a, char b) { return a == b || FlippedCase(a) == b; });
+}
+
+// Whether `folder` folds letter case: it finds an entry of `name` under
+// another spelling that it does not list. Asked of the folder, as a FAT or
+// exFAT file system through FUSE, a Samba share or a folder of ext4's
+// casefold may answer; such a file system may even give each spelling an
+// identity of its own, so no comparison of files tells.
+bool FoldsCase(const std::string& folder, const std::string& name)
+{
+    std::string other = name;
+    std::transform(other.begin(), other.end(), other.begin(), FlippedCase);
+    struct stat st {};
+    if (other == name || ::lstat((folder + "/" + other).c_str(), &st) != 0) return false;
+    DIR* const listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return false;
+    bool listed = false;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (other == entry->d_name) listed = true;
+    }
+    ::closedir(listing);
+    return !listed;
+}
+
+}  // namespace
+
+bool SameNameInFolder(const std::string& folder, const std::string& first, const std::string& second)
+{
+    if (first == second) return true;
+    if (!EqualIgnoringCase(first, second)) return false;
+    struct stat st {};
+    const std::string named = ::lstat((folder + "/" + first).c_str(), &st) == 0 ? first : second;
+    return FoldsCase(folder, named);
+}
 
 // Every name is a file's on POSIX: a device is a file in /dev, and a colon
 // is an ordinary character.

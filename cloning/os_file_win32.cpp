@@ -499,6 +499,11 @@ bool SameName(const std::string& first, const std::string& second)
            CSTR_EQUAL;
 }
 
+bool SameNameInFolder(const std::string&, const std::string& first, const std::string& second)
+{
+    return SameName(first, second);
+}
+
 std::int32_t NameError(const std::string& name)
 {
     const std::u16string wide = Wide(name);

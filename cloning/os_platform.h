@@ -29,6 +29,9 @@ bool SameFile(const std::string& first, const std::string& second);
 // True when the two names, already resolved to a directory and a file name
 // each, name one directory entry as this system compares names.
 bool SameName(const std::string& first, const std::string& second);
+// True when the two file names name one entry of `folder` as that folder
+// compares names: a folder may fold letter case where the system does not.
+bool SameNameInFolder(const std::string& folder, const std::string& first, const std::string& second);
 std::string NativeName(const std::string& name);
 // 0, or the code that refuses a name this system would not take for a file
 // of its own (123 for a stream of a file on Windows).

@@ -12,8 +12,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -240,6 +245,108 @@ TEST_F(CliProcessTest, ARealSignalMidCopyEndsTheRunAsAFailedWrite)
         EXPECT_EQ(project.substr(whole * kProjectLineOut.size()),
                   kProjectLineOut.substr(0, project.size() % kProjectLineOut.size()))
             << name;
+    }
+}
+
+// A file system image in the scratch folder, mounted through its FUSE
+// driver for the life of the object, as a user's USB stick is.
+class FuseMount {
+public:
+    // kind: "exfat" or "fat".
+    explicit FuseMount(const std::string& kind) : kind_(kind), image_(kind + ".img")
+    {
+        fs::create_directory("mnt");
+        if (std::system(
+                ("truncate -s 16M " + image_ + " && mkfs." + kind + " " + image_ + " >/dev/null 2>&1").c_str()) != 0) {
+            problem_ = "mkfs." + kind + " failed";
+            return;
+        }
+        Mount();
+    }
+    ~FuseMount() { Unmount(); }
+    FuseMount(const FuseMount&) = delete;
+    FuseMount& operator=(const FuseMount&) = delete;
+
+    bool Remount()
+    {
+        Unmount();
+        return Mount();
+    }
+    const std::string& Problem() const { return problem_; }
+
+private:
+    bool Mount()
+    {
+        if (kind_ == "fat") {
+            mounted_ = std::system(("fusefat -o rw+ " + image_ + " mnt >/dev/null 2>&1").c_str()) == 0;
+        } else {
+            // As root the driver asks for a block device: a loop device on the image.
+            std::FILE* pipe = ::popen(("losetup -f --show " + image_ + " 2>/dev/null").c_str(), "r");
+            char device[64] = {};
+            if (pipe != nullptr && std::fgets(device, sizeof device, pipe) != nullptr) {
+                loop_ = std::string(device, std::strcspn(device, "\n"));
+            }
+            if (pipe != nullptr) ::pclose(pipe);
+            if (loop_.empty()) {
+                problem_ = "no loop device for the image";
+                return false;
+            }
+            mounted_ = std::system(("mount.exfat-fuse " + loop_ + " mnt >/dev/null 2>&1").c_str()) == 0;
+        }
+        if (!mounted_) problem_ = "the FUSE driver did not mount the image";
+        return mounted_;
+    }
+    void Unmount()
+    {
+        if (mounted_) (void)std::system("umount mnt");
+        mounted_ = false;
+        if (!loop_.empty()) (void)std::system(("losetup -d " + loop_).c_str());
+        loop_.clear();
+    }
+
+    std::string kind_;
+    std::string image_;
+    std::string loop_;
+    std::string problem_;
+    bool mounted_ = false;
+};
+
+// On a file system that folds letter case (FAT and exFAT through their FUSE
+// drivers, which even give each spelling an identity of its own), an output
+// that is a template under another spelling is refused as the template
+// itself, by run and preview, and the templates keep their bytes.
+TEST_F(CliProcessTest, AnOutputThatIsATemplateUnderAnotherSpellingIsRefusedWhereTheFolderFoldsCase)
+{
+    if (::geteuid() != 0 || !fs::exists("/dev/fuse")) GTEST_SKIP() << "FUSE mounts need root and /dev/fuse";
+    const std::string workspace = "[ws]\r\nproject = ProgA.ewp\r\n";
+    for (const std::string kind : {"exfat", "fat"}) {
+        // Built once per kind: the mount is undone before the next.
+        std::optional<FuseMount> mount(std::in_place, kind);
+        ASSERT_EQ(mount->Problem(), "") << kind;
+        test::WriteBytes("mnt/ProgA.eww", workspace);
+        test::WriteBytes("mnt/ProgA.ewp", "p.d79\r\n");
+        for (const bool preview : {false, true}) {
+            for (const std::string name : {"proga", "PROGA", "Proga", "progA", "ProgA"}) {
+                const std::string where = kind + ", " + name + (preview ? ", preview" : ", run");
+                std::vector<std::string> args{"-C", "mnt", name};
+                if (preview) args.insert(args.begin(), "--dry-run");
+                EXPECT_EQ(RunCli(args), 1) << where;
+                EXPECT_EQ(test::ReadBytes("err"), "varnholm-cli: The output file " + name +
+                                                      ".eww is the template ProgA.eww itself; choose another "
+                                                      "project name\n")
+                    << where;
+            }
+        }
+        EXPECT_EQ(RunCli({"-C", "mnt", "Motor"}), 0) << kind;
+        ASSERT_TRUE(mount->Remount()) << kind << ": " << mount->Problem();
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator("mnt")) names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"Motor.eww", "Motor.ewp", "ProgA.eww", "ProgA.ewp"})) << kind;
+        EXPECT_EQ(test::ReadBytes("mnt/ProgA.eww"), workspace) << kind;
+        EXPECT_EQ(test::ReadBytes("mnt/ProgA.ewp"), "p.d79\r\n") << kind;
+        EXPECT_EQ(test::ReadBytes("mnt/Motor.eww"), "[ws]\r\nproject = ProgAMotor.ewp\r\n") << kind;
+        mount.reset();
+        fs::remove(kind + ".img");
     }
 }
 
