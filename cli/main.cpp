@@ -20,6 +20,7 @@
 
 #ifdef _WIN32
 #include "code_page.h"
+#include "console_text.h"
 #endif
 
 namespace {
@@ -150,6 +151,7 @@ std::string WhatArgumentIs(varnholm::cli::CommandLine::Role role, int which)
 int wmain(int argc, wchar_t** wideArgv)
 {
     varnholm::os::PrepareProcess();
+    varnholm::cli::PrintCharactersToConsoles();
     std::vector<std::string> args;
     args.emplace_back("varnholm-cli");  // the program's own path plays no part
     // Each argument into the code page exactly; where one cannot be, a near

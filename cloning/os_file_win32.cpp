@@ -258,6 +258,20 @@ std::int32_t WritableWithoutWriting(HANDLE file)
     return AccessAllowed(file, FILE_GENERIC_WRITE);
 }
 
+// Windows refuses a read-only file to a write open, administrators too; Wine
+// run by root opens it all the same. Refused here, so that a run gives the
+// answer its preview gives on every system.
+std::int32_t RefusedIfReadOnly(FileHandle& file)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(AsHandle(file), &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+        return 0;
+    }
+    ::CloseHandle(AsHandle(file));
+    file = kNoFile;
+    return win_error::kAccessDenied;
+}
+
 // A missing output, looked at as `mode` says: a link to nothing is refused,
 // and a file could be made in its directory.
 std::int32_t MissingOutput(const std::string& name, bool askAccess)
@@ -319,6 +333,7 @@ std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& fi
         // turn; one that keeps coming and going wins in the end.
         for (int attempt = 0; attempt < 8; ++attempt) {
             const std::int32_t code = OpenShared(name, kWriteAccess, OPEN_EXISTING, file);
+            if (code == 0) return RefusedIfReadOnly(file);
             if (code != win_error::kFileNotFound) return code;
             if (const std::int32_t missing = MissingOutput(name, false)) return missing;
             const std::int32_t made = MakeNew(name, file, created);

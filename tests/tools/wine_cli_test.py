@@ -12,8 +12,10 @@ usage: wine_cli_test.py VARNHOLM-CLI.EXE -- EMULATOR...
 """
 import ctypes
 import os
+import pty
 import pwd
 import re
+import select
 import shutil
 import socket
 import stat
@@ -340,6 +342,85 @@ class Tester:
                                                              " ".join("%08x" % right for right in rights)))
         remove_outputs(folder)
 
+    def console_text(self, folder):
+        """On a console (Wine gives a program one where its output is a
+        terminal) lines go out as characters, so the terminal shows the
+        name's characters, not their code-page bytes read as others; to a
+        file, the bytes of the code page as before. Control bytes are
+        escaped alike on both."""
+        name = "M\u00fcller\u20ac"  # 0xFC and 0x80 in code page 1252
+        for args, shown in (([name], "M\u00fcller\u20ac.eww and .ewp files generated\n"),
+                            (["Mo\ttor"], "varnholm-cli: Mo\\x09tor.eww: I/O error 123\n")):
+            leader, follower = pty.openpty()
+            program = subprocess.Popen(self.emulator + [self.cli] + args, cwd=folder, stdin=follower, stdout=follower,
+                                       stderr=follower)
+            os.close(follower)
+            received = b""
+            while select.select([leader], [], [], PATIENCE)[0]:
+                try:
+                    data = os.read(leader, 65536)
+                except OSError:  # the terminal's other end is closed
+                    break
+                if not data:
+                    break
+                received += data
+            os.close(leader)
+            program.wait(timeout=PATIENCE)
+            # What the terminal shows: Wine moves the cursor over a space
+            # rather than write one; its other cursor and erase sequences
+            # are taken out, and its line ends (CR, CR LF) read as LF.
+            text = re.sub(rb"\x1b\[([0-9]*)C", lambda move: b" " * int(move.group(1) or b"1"), received)
+            text = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", text).replace(b"\r", b"").decode(errors="replace")
+            self.check(text == shown, "a console shows %r, not %r" % (text, shown))
+        remove_outputs(folder)
+        with open(os.path.join(folder, "captured"), "wb") as captured:
+            done = subprocess.run(self.emulator + [self.cli, name], cwd=folder, stdin=subprocess.DEVNULL,
+                                  stdout=captured, stderr=subprocess.DEVNULL, timeout=PATIENCE)
+        with open(os.path.join(folder, "captured"), "rb") as captured:
+            bytes_written = captured.read()
+        os.remove(os.path.join(folder, "captured"))
+        for made in (name + ".eww", name + ".ewp"):
+            if os.path.exists(os.path.join(folder, made)):
+                os.remove(os.path.join(folder, made))
+        self.check(done.returncode == 0 and bytes_written == b"M\xfcller\x80.eww and .ewp files generated\r\n",
+                   "a file takes the code page's bytes, not %r" % bytes_written)
+
+    def read_only_output(self, folder):
+        """An output marked read-only (Wine's read-only attribute is a Unix
+        mode without write bits): refused by the run as by the preview, as
+        Windows refuses it, also to root, whom Linux would let write it."""
+        for name in ("Motor.eww", "Motor.ewp"):
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(b"the user's")
+        os.chmod(os.path.join(folder, "Motor.ewp"), 0o444)
+        try:
+            self.run_and_preview("a read-only output, as %s" % ("root" if os.geteuid() == 0 else "this user"), folder,
+                                 ["Motor"], "Motor.ewp: File access denied")
+        finally:
+            os.chmod(os.path.join(folder, "Motor.ewp"), 0o644)
+            remove_outputs(folder)
+
+    def template_streams(self, folder):
+        """A template that standard output goes to (>> ProgA.eww): refused by
+        run and preview, and the template keeps its bytes."""
+        told = "varnholm-cli: The template ProgA.eww is this program's own standard output; send that elsewhere\n"
+        for options in ([], ["--dry-run"]):
+            where = "standard output appends to the workspace template" + (" (preview)" if options else " (run)")
+            template = os.path.join(folder, "ProgA.eww")
+            with open(template, "ab") as stdout:
+                done = subprocess.run(self.emulator + [self.cli] + options + ["Motor"], cwd=folder,
+                                      stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE,
+                                      timeout=PATIENCE)
+            err = WINE_LOADER_LINE.sub("", done.stderr.decode(errors="replace").replace("\r\n", "\n"))
+            with open(template, "rb") as f:
+                left = f.read()
+            self.check(done.returncode == 1 and err == told, "%s: exit %d, %r" % (where, done.returncode, err))
+            self.check(left == TEMPLATES["ProgA.eww"], "%s: the template holds %r" % (where, left))
+            self.check(not os.path.exists(os.path.join(folder, "Motor.eww")), "%s: Motor.eww made" % where)
+            remove_outputs(folder)
+            if done.returncode == 1 and err == told:
+                print("ok: %s" % where, flush=True)
+
     def as_ordinary_user(self, folder, work):
         """A folder this user may read but not write, a read-only output, and
         what --no-clobber and a write-only output meet as this user."""
@@ -433,6 +514,9 @@ def main():
         tester.refused_before_made(folder)
         tester.no_write_seen(folder)
         tester.folder_rights(folder)
+        tester.read_only_output(folder)
+        tester.console_text(folder)
+        tester.template_streams(folder)
         if other_users_here():
             tester.as_ordinary_user(folder, work)
         else:
