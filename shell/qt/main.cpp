@@ -8,6 +8,7 @@
 
 #include "Unit1.h"
 #include "message_boxes.h"
+#include "os_process.h"
 #include "shell_texts.h"
 
 namespace {
@@ -45,6 +46,9 @@ void PreferX11WhereOffered()
 
 int main(int argc, char** argv)
 {
+    // Before any file is opened: a launcher may start the window with no
+    // standard descriptors at all.
+    varnholm::os::PrepareProcess();
     if (DisplayMissing()) {
         std::fprintf(stderr,
                      "Varnholm: no display to open the window on; run it on a desktop, or under a virtual "
