@@ -33,6 +33,24 @@ public:
 };
 
 // The signal's name as a shell prints it ("SIGINT").
-const char* SignalName(int signal);
+inline const char* SignalName(int signal)
+{
+    switch (signal) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+#ifdef SIGHUP
+    case SIGHUP:
+        return "SIGHUP";
+#endif
+#ifdef SIGQUIT
+    case SIGQUIT:
+        return "SIGQUIT";
+#endif
+    default:
+        return "a signal";
+    }
+}
 
 }  // namespace varnholm::os

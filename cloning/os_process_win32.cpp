@@ -33,16 +33,4 @@ StopSignalsEndTheRun::StopSignalsEndTheRun()
 
 StopSignalsEndTheRun::~StopSignalsEndTheRun() { ::SetConsoleCtrlHandler(NoteStop, FALSE); }
 
-const char* SignalName(int signal)
-{
-    switch (signal) {
-    case SIGINT:
-        return "SIGINT";
-    case SIGTERM:
-        return "SIGTERM";
-    default:
-        return "a signal";
-    }
-}
-
 }  // namespace varnholm::os

@@ -83,6 +83,18 @@ std::string Outcome(bool preview, Existing existing)
     return "";
 }
 
+// The calls through the file layer of a run left alone, with the templates
+// put in place: where a row's moment lies.
+std::vector<std::string> CallsOfARunLeftAlone()
+{
+    for (const auto& [name, bytes] : kTemplates) test::WriteBytes(name, bytes);
+    os::fault::StartCounting();
+    EXPECT_EQ(Outcome(false, Existing::kReplace), "");
+    std::vector<std::string> names = os::fault::CallNames();
+    os::fault::Stop();
+    return names;
+}
+
 class RaceTest : public test::InScratchDirectory {
 protected:
     void TearDown() override { os::fault::Stop(); }
@@ -363,11 +375,7 @@ TEST_F(RaceTest, WhatTheSystemAnswersIsToldAndLeavesNoFileBehind)
 {
     const Files written = WithTemplates({{"Motor.eww", kWorkspaceOut}, {"Motor.ewp", kProjectOut}});
     // Where a run left alone opens the project output.
-    for (const auto& [name, bytes] : kTemplates) test::WriteBytes(name, bytes);
-    os::fault::StartCounting();
-    ASSERT_EQ(Outcome(false, Existing::kReplace), "");
-    const std::vector<std::string> names = os::fault::CallNames();
-    os::fault::Stop();
+    const std::vector<std::string> names = CallsOfARunLeftAlone();
     const auto second = std::find(std::find(names.begin(), names.end(), "OpenOutput") + 1, names.end(), "OpenOutput");
     ASSERT_NE(second, names.end());
     const long projectOpen = second - names.begin() + 1;
@@ -552,11 +560,7 @@ TEST_F(RaceTest, AnOutputMadeInAFolderMovedMeanwhileIsTakenAwayWhereItIs)
 TEST_F(RaceTest, AStopAskedForEndsTheRunAsAFailureDoes)
 {
     const Files written = WithTemplates({{"Motor.eww", kWorkspaceOut}, {"Motor.ewp", kProjectOut}});
-    for (const auto& [name, bytes] : kTemplates) test::WriteBytes(name, bytes);
-    os::fault::StartCounting();
-    ASSERT_EQ(Outcome(false, Existing::kReplace), "");
-    const std::vector<std::string> names = os::fault::CallNames();
-    os::fault::Stop();
+    const std::vector<std::string> names = CallsOfARunLeftAlone();
     // The call number of the `nth` call of that name.
     const auto moment = [&](const std::string& call, int nth) {
         long number = 0;
