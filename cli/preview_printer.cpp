@@ -1,5 +1,10 @@
 #include "preview_printer.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
 namespace varnholm::cli {
 
 namespace {
@@ -58,6 +63,19 @@ std::size_t ControlLength(std::string_view bytes, std::size_t at, std::size_t& p
     return 0;
 }
 
+// Whether the eight bytes at `at` are all printable ASCII (32 to 126): no
+// byte below 32, and none of 127 or more, tested in one word.
+bool AllPrintableAscii(const char* at)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kTops = 0x8080808080808080;
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    const std::uint64_t below32 = (word - 0x20 * kOnes) & ~word & kTops;
+    const std::uint64_t above126 = ((word + (127 - 126) * kOnes) | word) & kTops;
+    return (below32 | above126) == 0;
+}
+
 // How many bytes at the end of `bytes` begin a UTF-8 character that goes
 // on beyond them: 0 to 3. Always 0 where text is in a Windows code page.
 std::size_t CutCharacterAtEnd(std::string_view bytes)
@@ -74,43 +92,105 @@ std::size_t CutCharacterAtEnd(std::string_view bytes)
     return 0;
 }
 
-}  // namespace
-
-void WriteEscaped(std::ostream& out, std::string_view bytes)
+// Puts the bytes, escaped, at `out`, which has room for four times as
+// many, and returns the end of what it put there.
+char* EscapeInto(char* out, std::string_view bytes)
 {
     static constexpr char kHex[] = "0123456789abcdef";
-    std::size_t plainFrom = 0;
-    for (std::size_t i = 0; i < bytes.size();) {
+    const char* const data = bytes.data();
+    const std::size_t size = bytes.size();
+    for (std::size_t i = 0; i < size;) {
+        // Most bytes of a template are printable ASCII: looked at and moved
+        // eight at a time.
+        while (i + 8 <= size && AllPrintableAscii(data + i)) {
+            std::memcpy(out, data + i, 8);
+            out += 8;
+            i += 8;
+        }
+        while (i < size && static_cast<unsigned char>(data[i] - 0x20) < 0x5f) *out++ = data[i++];
+        if (i == size) break;
         std::size_t plain = 1;
         const std::size_t control = ControlLength(bytes, i, plain);
         if (control == 0) {
+            std::memcpy(out, data + i, plain);
+            out += plain;
             i += plain;
             continue;
         }
-        out.write(bytes.data() + plainFrom, static_cast<std::streamsize>(i - plainFrom));
-        for (std::size_t end = i + control; i < end; ++i) {
-            const auto byte = static_cast<unsigned char>(bytes[i]);
-            const char escaped[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xf]};
-            out.write(escaped, sizeof escaped);
+        for (const std::size_t end = i + control; i < end; ++i) {
+            const auto byte = static_cast<unsigned char>(data[i]);
+            *out++ = '\\';
+            *out++ = 'x';
+            *out++ = kHex[byte >> 4];
+            *out++ = kHex[byte & 0xf];
         }
-        plainFrom = i;
     }
-    out.write(bytes.data() + plainFrom, static_cast<std::streamsize>(bytes.size() - plainFrom));
+    return out;
+}
+
+}  // namespace
+
+void AppendEscaped(std::string& out, std::string_view bytes)
+{
+    const std::size_t before = out.size();
+    out.resize(before + 4 * bytes.size());
+    out.resize(static_cast<std::size_t>(EscapeInto(out.data() + before, bytes) - out.data()));
+}
+
+void WriteEscaped(std::ostream& out, std::string_view bytes)
+{
+    std::string escaped;
+    AppendEscaped(escaped, bytes);
+    out.write(escaped.data(), static_cast<std::streamsize>(escaped.size()));
+}
+
+PreviewPrinter::~PreviewPrinter() { Flush(); }
+
+void PreviewPrinter::Flush()
+{
+    out_.write(buffer_.get(), static_cast<std::streamsize>(fill_));
+    fill_ = 0;
+}
+
+void PreviewPrinter::Append(std::string_view text)
+{
+    if (fill_ + text.size() > kBufferSize) Flush();
+    if (text.size() > kBufferSize) {
+        out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+        return;
+    }
+    std::memcpy(buffer_.get() + fill_, text.data(), text.size());
+    fill_ += text.size();
+}
+
+void PreviewPrinter::AppendEscaped(std::string_view bytes)
+{
+    // In parts that fit the buffer escaped, each ending between characters
+    // (a name may be longer than the buffer).
+    while (!bytes.empty()) {
+        std::size_t part = std::min(bytes.size(), kBufferSize / 4);
+        if (part < bytes.size()) {
+            while (part > 1 && (static_cast<unsigned char>(bytes[part]) & 0xc0) == 0x80) --part;
+        }
+        if (fill_ + 4 * part > kBufferSize) Flush();
+        fill_ = static_cast<std::size_t>(EscapeInto(buffer_.get() + fill_, bytes.substr(0, part)) - buffer_.get());
+        bytes.remove_prefix(part);
+    }
 }
 
 void PreviewPrinter::Output(const std::string& outputName, const std::string& templateName, bool replaces)
 {
-    out_ << (replaces ? "would replace " : "would create ");
-    WriteEscaped(out_, outputName);
-    out_ << " from ";
-    WriteEscaped(out_, templateName);
-    out_ << '\n';
+    Append(replaces ? "would replace " : "would create ");
+    AppendEscaped(outputName);
+    Append(" from ");
+    AppendEscaped(templateName);
+    Append("\n");
 }
 
 void PreviewPrinter::OutputHasOtherNames(const std::string& outputName, std::uint64_t names)
 {
-    WriteEscaped(out_, outputName);
-    out_ << " has " << names << " names: the file changes under every one\n";
+    AppendEscaped(outputName);
+    Append(" has " + std::to_string(names) + " names: the file changes under every one\n");
 }
 
 void PreviewPrinter::InsertionPart(std::string_view bytes)
@@ -125,25 +205,39 @@ void PreviewPrinter::InsertionPart(std::string_view bytes)
         cutCharacter_.append(bytes.substr(0, more));
         bytes.remove_prefix(more);
         if (bytes.empty() && CutCharacterAtEnd(cutCharacter_) == cutCharacter_.size()) return;
-        WriteEscaped(out_, cutCharacter_);
+        AppendEscaped(cutCharacter_);
         cutCharacter_.clear();
     }
-    const std::size_t cut = CutCharacterAtEnd(bytes);
-    WriteEscaped(out_, bytes.substr(0, bytes.size() - cut));
-    cutCharacter_.assign(bytes.substr(bytes.size() - cut));
+    // A part that ends in ASCII, as nearly every one does, cuts no character.
+    const std::size_t cut =
+        bytes.empty() || static_cast<unsigned char>(bytes.back()) < 0x80 ? 0 : CutCharacterAtEnd(bytes);
+    AppendEscaped(bytes.substr(0, bytes.size() - cut));
+    if (cut != 0) cutCharacter_.assign(bytes.substr(bytes.size() - cut));
 }
 
 void PreviewPrinter::InsertionEnds()
 {
-    WriteEscaped(out_, cutCharacter_);
-    cutCharacter_.clear();
-    out_ << '\n';
+    if (!cutCharacter_.empty()) {
+        AppendEscaped(cutCharacter_);
+        cutCharacter_.clear();
+    }
+    Append("\n");
 }
 
 void PreviewPrinter::InsertionStarts(const std::string& templateName, std::uint64_t lineNumber)
 {
-    WriteEscaped(out_, templateName);
-    out_ << ':' << lineNumber << ": ";
+    // The same template names every line: escaped once.
+    if (&templateName != lastTemplate_) {
+        lastTemplate_ = &templateName;
+        escapedTemplate_.clear();
+        cli::AppendEscaped(escapedTemplate_, templateName);
+    }
+    char number[24] = {':'};
+    char* const end = std::to_chars(number + 1, number + sizeof number - 2, lineNumber).ptr;
+    end[0] = ':';
+    end[1] = ' ';
+    Append(escapedTemplate_);
+    Append({number, static_cast<std::size_t>(end + 2 - number)});
 }
 
 }  // namespace varnholm::cli

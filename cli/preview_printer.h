@@ -2,6 +2,8 @@
 // line that would get the name, as FILE:LINE: TEXT.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -16,9 +18,21 @@ namespace varnholm::cli {
 // other byte as it is.
 void WriteEscaped(std::ostream& out, std::string_view bytes);
 
+// The same, appended to `out`.
+void AppendEscaped(std::string& out, std::string_view bytes);
+
+// Prints through a buffer of its own, a stream write every kBufferSize
+// bytes, and on Flush() and destruction: a preview prints nearly every line
+// of some templates, and a stream call a piece would cost more than the copy.
 class PreviewPrinter : public PreviewListener {
 public:
-    explicit PreviewPrinter(std::ostream& out) : out_(out) {}
+    explicit PreviewPrinter(std::ostream& out) : out_(out), buffer_(new char[kBufferSize]) {}
+    ~PreviewPrinter() override;
+    PreviewPrinter(const PreviewPrinter&) = delete;
+    PreviewPrinter& operator=(const PreviewPrinter&) = delete;
+
+    // Writes what is buffered to the stream.
+    void Flush();
 
     // "would create NAME.eww from ProgA.eww" or "would replace ...".
     void Output(const std::string& outputName, const std::string& templateName, bool replaces) override;
@@ -32,8 +46,16 @@ public:
     void InsertionEnds() override;
 
 private:
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+    void Append(std::string_view text);
+    void AppendEscaped(std::string_view bytes);
+
     std::ostream& out_;
-    std::string cutCharacter_;  // the first bytes of a character the last part ended in
+    std::unique_ptr<char[]> buffer_;
+    std::size_t fill_ = 0;
+    std::string cutCharacter_;                   // the first bytes of a character the last part ended in
+    const std::string* lastTemplate_ = nullptr;  // the template InsertionStarts named last, and escaped
+    std::string escapedTemplate_;
 };
 
 }  // namespace varnholm::cli

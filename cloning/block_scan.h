@@ -1,7 +1,7 @@
 // The scan of a window's lines a block of 64 bytes at a time, and the one
 // place that chooses which instruction set it runs on: the classifier
 // (block_classifier.h) is built once for the baseline every processor has
-// and, on x86-64 outside Windows, once more for AVX2; WithFastestScanner
+// and, on x86-64, once more for AVX2; WithFastestScanner
 // asks the processor, once, and hands the copy the scanner it can run. No
 // other code knows which was chosen.
 #pragma once

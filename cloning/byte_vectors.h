@@ -29,10 +29,12 @@
 #else
 #define VARNHOLM_SSE2_BASELINE 0
 #endif
-#if defined(__x86_64__) && !defined(_WIN32) && !defined(VARNHOLM_PLAIN_VECTORS)
+#if defined(__x86_64__) && !defined(VARNHOLM_PLAIN_VECTORS)
 #include <immintrin.h>
-// GCC for Windows does not align the stack for a 32-byte vector that a large
-// function spills, so only other systems get the AVX2 copy.
+// On Windows too: GCC there does not align the stack for a 32-byte vector
+// that a large function spills, so the Windows build has its assembler make
+// every aligned vector move an unaligned one (cmake/mingw-w64-x86_64.cmake),
+// and a test reads the program for any that is left.
 #define VARNHOLM_HAS_AVX2_SCAN 1
 #else
 #define VARNHOLM_HAS_AVX2_SCAN 0
@@ -51,6 +53,17 @@
 #endif
 
 namespace varnholm::vectors {
+
+// 32 bytes moved at once, from and to any address: one move where the code
+// is built for AVX, two elsewhere (a memcpy of 32 bytes is two moves even
+// there, GCC tuned for processors of every kind). The copy's stretches
+// between two names go out in these.
+inline void Move32(char* out, const char* in)
+{
+    typedef char Bytes32 __attribute__((vector_size(32), aligned(1), may_alias));
+    const Bytes32 bytes = *reinterpret_cast<const Bytes32*>(in);
+    *reinterpret_cast<Bytes32*>(out) = bytes;
+}
 
 // Plain vectors of the compiler, for processors without SSE2; also built on
 // x86 for the tests, which hold every kind to the same answers.

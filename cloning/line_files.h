@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "block_scan.h"
+#include "byte_vectors.h"
 #include "in_out_error.h"
 #include "line_bytes.h"
 #include "os_file.h"
@@ -293,26 +294,17 @@ public:
     static constexpr std::size_t kReadAhead = kLineBufferSize;
     // How much of a short name the copy of whole lines moves at once.
     static constexpr std::size_t kNameReadAhead = 16;
-    // 32 bytes in one move where the caller is built for AVX, in two
-    // elsewhere: a memcpy of 32 bytes is two moves even there, GCC tuned
-    // for processors of every kind.
-    typedef char Bytes32 __attribute__((vector_size(32), aligned(1), may_alias));
-    static void Move32(char* out, const char* in)
-    {
-        const Bytes32 bytes = *reinterpret_cast<const Bytes32*>(in);
-        *reinterpret_cast<Bytes32*>(out) = bytes;
-    }
     static char* CopyAhead(char* out, const char* in, std::size_t size)
     {
         if (size <= kReadAhead / 4) {
-            Move32(out, in);
+            vectors::Move32(out, in);
         } else if (size <= kReadAhead / 2) {
-            Move32(out, in);
-            Move32(out + 32, in + 32);
+            vectors::Move32(out, in);
+            vectors::Move32(out + 32, in + 32);
         } else if (size <= kReadAhead) {
-            for (std::size_t at = 0; at < kReadAhead; at += 32) Move32(out + at, in + at);
+            for (std::size_t at = 0; at < kReadAhead; at += 32) vectors::Move32(out + at, in + at);
         } else {
-            for (std::size_t at = 0; at < size; at += 32) Move32(out + at, in + at);
+            for (std::size_t at = 0; at < size; at += 32) vectors::Move32(out + at, in + at);
         }
         return out + size;
     }
