@@ -572,6 +572,39 @@ TEST_F(CliTest, AnOutputThatIsTheProgramsOwnStreamIsRefused)
 #endif
 
 #ifdef _WIN32
+// Every program a Windows user gets says what it is in Explorer's
+// properties: product, version, description and copyright, and the icon.
+TEST_F(CliTest, EveryWindowsProgramCarriesVersionInformationAndTheIcon)
+{
+    for (const char* program : {"varnholm-cli.exe", "Varnholm.exe", "varnholm-start.exe"}) {
+        const std::string path = (fs::path(CliPath()).parent_path() / program).string();
+        DWORD ignored = 0;
+        const DWORD size = ::GetFileVersionInfoSizeA(path.c_str(), &ignored);
+        ASSERT_GT(size, 0u) << program << ": no version information";
+        std::vector<char> info(size);
+        ASSERT_TRUE(::GetFileVersionInfoA(path.c_str(), 0, size, info.data())) << program;
+        const auto text = [&](const char* name) {
+            char* value = nullptr;
+            UINT length = 0;
+            const std::string key = std::string("\\StringFileInfo\\040904B0\\") + name;
+            if (!::VerQueryValueA(info.data(), key.c_str(), reinterpret_cast<void**>(&value), &length))
+                return std::string();
+            return std::string(value, length > 0 ? length - 1 : 0);
+        };
+        EXPECT_EQ(text("ProductName"), "Varnholm") << program;
+        EXPECT_EQ(text("ProductVersion"), VARNHOLM_VERSION) << program;
+        EXPECT_FALSE(text("FileDescription").empty()) << program;
+        EXPECT_NE(text("LegalCopyright").find("MIT"), std::string::npos) << program;
+        const HMODULE module = ::LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(module, nullptr) << program;
+        EXPECT_NE(::FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(14)), nullptr)  // RT_GROUP_ICON
+            << program << ": no icon";
+        ::FreeLibrary(module);
+    }
+}
+#endif
+
+#ifdef _WIN32
 // Names Windows would take for a device or a stream, and names the code page
 // cannot hold: refused with a clear message, and the folder stays as it was.
 TEST_F(CliTest, WindowsNamesThatAreNoFileNamesAreRefusedAndTouchNothing)
