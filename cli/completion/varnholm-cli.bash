@@ -3,6 +3,22 @@ _varnholm_cli()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
     local i
+    # Where "=" breaks words (bash's default COMP_WORDBREAKS), --directory=DIR
+    # reaches this function as "--directory", "=", "DIR": the folder is then
+    # a word of its own, and "=" alone stands for none typed yet.
+    if [[ $cur == = ]]; then
+        cur=
+    elif [[ $prev == = && COMP_CWORD -ge 2 ]]; then
+        prev=${COMP_WORDS[COMP_CWORD - 2]}
+    fi
+    if [[ ${COMP_WORDS[COMP_CWORD]} == = || $prev != "${COMP_WORDS[COMP_CWORD - 1]}" ]]; then
+        # Any prefix of --directory that names it alone, as the parser takes it.
+        if [[ $prev == --di* && --directory == "$prev"* ]]; then
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+        fi
+        return 0
+    fi
     # After "--" everything is the project name, which is the user's to type.
     for ((i = 1; i < COMP_CWORD; i++)); do
         [[ ${COMP_WORDS[i]} == -- ]] && return
