@@ -3,6 +3,10 @@
 #include <climits>
 #include <cwchar>
 #include <cwctype>
+#include <filesystem>
+#include <system_error>
+
+#include "in_out_error.h"
 
 namespace varnholm::shell {
 namespace {
@@ -101,6 +105,33 @@ std::string ExceptionMessage(std::exception_ptr exception)
         return e.what();
     } catch (...) {
         return "Unknown error";
+    }
+}
+
+std::string WhereLine(std::string_view file, std::string_view folder)
+{
+    if (file.empty()) return "In the folder " + std::string(folder);
+    return std::string(file) + ", in the folder " + std::string(folder);
+}
+
+std::string ErrorBoxText(std::exception_ptr exception)
+{
+    std::string text = ErrorBoxText(ExceptionMessage(exception));
+    std::string file;
+    try {
+        std::rethrow_exception(exception);
+    } catch (const EInOutError& e) {
+        file = e.FileName();
+    } catch (...) {
+    }
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    if (error) return text;
+    try {
+        // The system's narrow encoding, as every other text of the box.
+        return text + "\n" + WhereLine(file, folder.string());
+    } catch (const std::exception&) {
+        return text;  // a folder name that encoding cannot hold
     }
 }
 

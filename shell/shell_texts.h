@@ -30,4 +30,15 @@ std::string ErrorBoxText(std::string_view message);
 // anything else thrown.
 std::string ExceptionMessage(std::exception_ptr exception);
 
+// The line under the message that says where it happened, for a user who
+// started the window from a menu or a file manager and cannot tell: the file
+// a failed file operation names, if any, and the folder the window works in.
+// "ProgA.eww, in the folder /home/ann/work", or "In the folder ..." alone.
+std::string WhereLine(std::string_view file, std::string_view folder);
+
+// The error box's whole text for an exception: ErrorBoxText of its message
+// as the first line, the box's main text, and WhereLine, with the working
+// folder, as the second (left out where the folder cannot be told).
+std::string ErrorBoxText(std::exception_ptr exception);
+
 }  // namespace varnholm::shell

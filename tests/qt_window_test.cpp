@@ -32,6 +32,7 @@ struct SeenBox {
     int buttons = 0;
     QPoint centre;
     bool plainText = false;  // shown as it stands, not as markup
+    QString where;           // the error box's second line
 };
 
 // Watches for a modal message box; when one is up, records it and closes it
@@ -45,7 +46,15 @@ public:
                        box.windowTitle(),
                        box.icon(),
                        static_cast<int>(box.buttons().size()),
-                       box.frameGeometry().center()};
+                       box.frameGeometry().center(),
+                       false,
+                       {}};
+              // The main text is the first line; an error box says where in a second.
+              const qsizetype lineEnd = seen_.text.indexOf(QLatin1Char('\n'));
+              if (lineEnd >= 0) {
+                  seen_.where = seen_.text.mid(lineEnd + 1);
+                  seen_.text.truncate(lineEnd);
+              }
               const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
               seen_.plainText =
                   label != nullptr && (label->textFormat() == Qt::PlainText ||
@@ -188,6 +197,9 @@ TEST_F(WindowTest, AFailureShowsTheErrorBoxAndTheWindowGoesOn)
     const SeenBox error = WithBox([&] { QTest::mouseClick(form_.Button1, Qt::LeftButton); });
     EXPECT_TRUE(error.shown);
     EXPECT_EQ(error.text, "File not found.");
+    // Which file, and where the window works: a user who started it from a
+    // menu sees what to put where.
+    EXPECT_EQ(error.where.toStdString(), "ProgA.eww, in the folder " + fs::current_path().string());
     EXPECT_EQ(error.title, kTitle);
     EXPECT_EQ(error.icon, QMessageBox::Critical);
     EXPECT_EQ(error.buttons, 1);

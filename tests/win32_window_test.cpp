@@ -110,7 +110,8 @@ struct SeenBox {
     bool shown = false;
     std::string caption;
     std::wstring wideCaption;  // as the box has it, beyond the code page
-    std::string text;
+    std::string text;          // the first line: the message
+    std::string where;         // the error box's second line
     bool stopIcon = false;
     bool anyIcon = false;
     std::vector<std::string> buttons;
@@ -131,6 +132,11 @@ SeenBox ReadBox(HWND box)
     ::GetWindowTextW(box, wideCaption, 256);
     seen.wideCaption = wideCaption;
     seen.text = TextOf(::GetDlgItem(box, 0xFFFF));
+    if (const std::size_t lineEnd = seen.text.find('\n'); lineEnd != std::string::npos) {
+        seen.where = seen.text.substr(lineEnd + 1);
+        seen.text.erase(lineEnd);
+        if (!seen.text.empty() && seen.text.back() == '\r') seen.text.pop_back();
+    }
     const HICON stop = ::LoadIconA(nullptr, IDI_HAND);
     for (HWND child : Children(box)) {
         if (!::IsWindowVisible(child)) continue;
@@ -480,6 +486,9 @@ TEST_F(Win32WindowTest, AFailureShowsTheErrorBoxAndTheWindowGoesOn)
     const SeenBox error = WithBox([&] { PressKey(VK_SPACE); });
     ASSERT_TRUE(error.shown);
     EXPECT_EQ(error.text, "File not found.");
+    char folder[MAX_PATH] = {};
+    ::GetCurrentDirectoryA(MAX_PATH, folder);
+    EXPECT_EQ(error.where, std::string("ProgA.eww, in the folder ") + folder);
     EXPECT_EQ(error.caption, kTitle);
     EXPECT_TRUE(error.stopIcon);
     EXPECT_EQ(error.buttons, std::vector<std::string>{"OK"});

@@ -181,7 +181,7 @@ void ShowErrorBox(const QString& message) { ShowBox(QMessageBox::Critical, messa
 void ShowException(std::exception_ptr exception)
 {
     using namespace varnholm::shell;
-    ShowErrorBox(QString::fromLocal8Bit(ErrorBoxText(ExceptionMessage(exception))));
+    ShowErrorBox(QString::fromLocal8Bit(ErrorBoxText(exception)));
 }
 
 void RunGuarded(const std::function<void()>& handler)

@@ -163,7 +163,7 @@ void TApplication::ShowMessage(const std::string& text)
 void TApplication::ShowException(std::exception_ptr exception) noexcept
 {
     try {
-        ShowErrorBox(handle_, title_, varnholm::shell::ErrorBoxText(varnholm::shell::ExceptionMessage(exception)));
+        ShowErrorBox(handle_, title_, varnholm::shell::ErrorBoxText(exception));
     } catch (...) {
         // Not even the text could be made (out of memory): say so in words
         // that need no memory of their own.
