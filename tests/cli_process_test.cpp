@@ -219,14 +219,23 @@ TEST_F(CliProcessTest, ARealSignalMidCopyEndsTheRunAsAFailedWrite)
         fs::remove("Motor.eww");
         fs::remove("Motor.ewp");
         const pid_t pid = Start({"Motor"});
-        // Sent once the project file has its first load, and so mid-copy.
+        // Sent once the project file has its first load, and so mid-copy:
+        // the run goes on a moment at a time and is looked at while it is
+        // stopped, so that it cannot end between the look and the signal,
+        // however loaded the machine.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         std::error_code error;
-        while (fs::file_size("Motor.ewp", error) == 0 || error) {
-            if (std::chrono::steady_clock::now() > deadline) break;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        for (;;) {
+            ::kill(pid, SIGSTOP);
+            int status = 0;
+            ::waitpid(pid, &status, WUNTRACED);
+            ASSERT_TRUE(WIFSTOPPED(status)) << name << ": the run ended before any signal";
+            if ((fs::file_size("Motor.ewp", error) > 0 && !error) || std::chrono::steady_clock::now() > deadline) break;
+            ::kill(pid, SIGCONT);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         ::kill(pid, signal);
+        ::kill(pid, SIGCONT);
         EXPECT_EQ(Wait(pid), 128 + signal) << name;
         EXPECT_EQ(test::ReadBytes("err"), "varnholm-cli: The run was stopped by SIG" +
                                               std::string(sigabbrev_np(signal)) +
