@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The installed desktop entry, started as each common launcher starts it,
 # on a desktop of its own (on-x-desktop.sh): GNOME's gio, GTK's gtk-launch,
-# xdg-open in its generic mode (no desktop named), and dex. With a template,
+# xdg-open in its generic mode (no desktop named), dex, and KDE's kioclient5. With a template,
 # Varnholm must start in that template's folder; from the menu (no file), in
 # the home folder; with both templates at once, as one window.
 # usage: desktop_entry_launchers_test.sh FOLDER-WITH-TEMPLATES
@@ -55,5 +55,7 @@ expect "xdg-open (generic) on a template" "$folder 1" env -u XDG_CURRENT_DESKTOP
 expect "gio launch from the menu" "$home 1" gio launch "$entry"
 expect "gtk-launch from the menu" "$home 1" gtk-launch varnholm
 expect "dex from the menu" "$home 1" dex "$entry"
+expect "KDE's kioclient5 on a template" "$folder 1" env XDG_CURRENT_DESKTOP=KDE kioclient5 exec "$folder/ProgA.eww"
+expect "KDE's kioclient5 from the menu" "$home 1" env XDG_CURRENT_DESKTOP=KDE kioclient5 exec "$entry"
 expect "both templates at once" "$folder 1" gio launch "$entry" "$folder/ProgA.eww" "$folder/ProgA.ewp"
 exit "$failures"
