@@ -64,6 +64,18 @@ def run(command, folder):
         WINE_LOADER_LINE.sub("", done.stderr.decode(errors="replace").replace("\r\n", "\n"))
 
 
+def run_appending_to(command, folder, target):
+    """Runs the command with its standard output appended to `target`, as
+    the shell's >> leaves it: its exit code, its standard error, and the
+    bytes `target` holds afterwards."""
+    with open(target, "ab") as stdout:
+        done = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE,
+                              timeout=PATIENCE)
+    with open(target, "rb") as f:
+        left = f.read()
+    return done.returncode, WINE_LOADER_LINE.sub("", done.stderr.decode(errors="replace").replace("\r\n", "\n")), left
+
+
 class Watch:
     """The inotify events of one folder, each file's OR'ed together."""
     IN_CHANGES = 0x2 | 0x4 | 0x8 | 0x40 | 0x80 | 0x100 | 0x200  # modify attrib close_write moved create delete
@@ -286,14 +298,8 @@ class Tester:
                 own(target)
                 if link is not None:
                     os.symlink(link, workspace)
-                with open(target, "ab") as stdout:  # as the shell's >> leaves it
-                    done = subprocess.run(command + [self.cli] + options + ["Motor"], cwd=folder,
-                                          stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE,
-                                          timeout=PATIENCE)
-                err = WINE_LOADER_LINE.sub("", done.stderr.decode(errors="replace").replace("\r\n", "\n"))
-                with open(target, "rb") as f:
-                    left = f.read()
-                self.check(done.returncode == 1 and err == told, "%s: exit %d, %r" % (where, done.returncode, err))
+                code, err, left = run_appending_to(command + [self.cli] + options + ["Motor"], folder, target)
+                self.check(code == 1 and err == told, "%s: exit %d, %r" % (where, code, err))
                 self.check(left == b"the user's", "%s: the file holds %r" % (where, left))
                 self.check(not os.path.exists(os.path.join(folder, "Motor.ewp")), "%s: Motor.ewp made" % where)
                 for name in ("Motor.eww", "Motor.ewp", "out"):
@@ -406,19 +412,13 @@ class Tester:
         told = "varnholm-cli: The template ProgA.eww is this program's own standard output; send that elsewhere\n"
         for options in ([], ["--dry-run"]):
             where = "standard output appends to the workspace template" + (" (preview)" if options else " (run)")
-            template = os.path.join(folder, "ProgA.eww")
-            with open(template, "ab") as stdout:
-                done = subprocess.run(self.emulator + [self.cli] + options + ["Motor"], cwd=folder,
-                                      stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE,
-                                      timeout=PATIENCE)
-            err = WINE_LOADER_LINE.sub("", done.stderr.decode(errors="replace").replace("\r\n", "\n"))
-            with open(template, "rb") as f:
-                left = f.read()
-            self.check(done.returncode == 1 and err == told, "%s: exit %d, %r" % (where, done.returncode, err))
+            code, err, left = run_appending_to(self.emulator + [self.cli] + options + ["Motor"], folder,
+                                               os.path.join(folder, "ProgA.eww"))
+            self.check(code == 1 and err == told, "%s: exit %d, %r" % (where, code, err))
             self.check(left == TEMPLATES["ProgA.eww"], "%s: the template holds %r" % (where, left))
             self.check(not os.path.exists(os.path.join(folder, "Motor.eww")), "%s: Motor.eww made" % where)
             remove_outputs(folder)
-            if done.returncode == 1 and err == told:
+            if code == 1 and err == told:
                 print("ok: %s" % where, flush=True)
 
     def as_ordinary_user(self, folder, work):
