@@ -88,12 +88,11 @@ using whole_lines::HighestBit;
 char* Put(char* to, const char* from, std::size_t size) { return LineWriter::CopyAhead(to, from, size); }
 #endif
 
-template <std::size_t kOffset>
 [[gnu::target("avx2,bmi,bmi2")]] void Copy(os::FileHandle in, os::FileHandle out, const char* paddedName,
                                            std::size_t nameSize, const MarkerSearch& markers)
 {
     const MarkerSearch::BlockScan scan = markers.Scan();
-    const avx2::BlockScanner<kOffset> scanner(scan);
+    const avx2::BlockScanner scanner(scan);
     const __m128i name = _mm_loadu_si128(reinterpret_cast<const __m128i*>(paddedName));
     constexpr std::uint32_t kEvery = (1U << MarkerSearch::kNoMarker) - 1;
     // Indices into the window: the first line not yet copied, the end of
@@ -207,16 +206,6 @@ int main(int argc, char** argv)
         Stop("cannot open the output");
     char padded[16] = {};
     std::memcpy(padded, name.data(), name.size());
-    // The scan's offset is built into the scanner, as in the program.
-    switch (markers.Scan().offset) {
-    case 1:
-        Copy<1>(in.Get(), out.Get(), padded, name.size(), markers);
-        break;
-    case 2:
-        Copy<2>(in.Get(), out.Get(), padded, name.size(), markers);
-        break;
-    default:
-        Copy<3>(in.Get(), out.Get(), padded, name.size(), markers);
-    }
+    Copy(in.Get(), out.Get(), padded, name.size(), markers);
     if (out.Close() != 0) Stop("close");
 }

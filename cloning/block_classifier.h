@@ -17,18 +17,13 @@ inline bool LoadHoldsCtrlZ(const char* load)
     return V::Mask(any) != 0;
 }
 
-// Reads 64 bytes, the byte after them and kOffset bytes more: the window's
-// slack lets it read past the bytes it holds, and whatever lies there is
-// left out of the masks by the caller. kOffset is the scan's `offset`,
-// built in (WithScanner picks the scanner), so that the telling bytes are
-// read at a fixed distance from the block, which leaves the copy one more
-// register.
-template <std::size_t kOffset>
+// Reads 64 bytes, the byte after them and the scan's `offset` (1 to 3)
+// bytes more: the window's slack lets it read past the bytes it holds, and
+// whatever lies there is left out of the masks by the caller.
 class BlockScanner {
     using V = Vectors;
     using Bytes = V::Bytes;
     static_assert(64 % V::kWidth == 0);
-    static_assert(kOffset >= 1 && kOffset <= 3);
 
 public:
     // How far past a block's start the scanner reads: At() the block, the
@@ -38,9 +33,9 @@ public:
     static constexpr std::size_t kReadsPast = 64 + 16;
     static_assert(kReadsPast <= kWindowScanSlack);
 
-    // `scan.offset` is kOffset.
     explicit BlockScanner(const MarkerSearch::BlockScan& scan)
-        : lineEnd_(V::Splat(scan.lineEnd)),
+        : offset_(scan.offset),
+          lineEnd_(V::Splat(scan.lineEnd)),
           lineFeed_(V::Splat(scan.lineFeed)),
           first_(V::Splat(scan.first)),
           telling0_(V::Splat(scan.telling[0])),
@@ -60,7 +55,7 @@ public:
             const Bytes bytes = V::Load(at + from);
             const Bytes crs = V::Equal(bytes, lineEnd_);
             const Bytes lfAfter = V::Equal(V::Load(at + from + 1), lineFeed_);
-            const Bytes later = V::Load(at + from + kOffset);
+            const Bytes later = V::Load(at + from + offset_);
             const Bytes tells = V::Or(V::Equal(later, telling0_), V::Equal(later, telling1_));
             const Bytes starts = V::And(V::Equal(bytes, first_), tells);
             const Bytes found = V::Or(starts, V::AndNot(crs, lfAfter));
@@ -76,6 +71,7 @@ public:
     static bool HoldsCtrlZ(const char* load) { return LoadHoldsCtrlZ(load); }
 
 private:
+    std::size_t offset_;
     Bytes lineEnd_;
     Bytes lineFeed_;
     Bytes first_;
@@ -86,23 +82,10 @@ private:
     MarkerSearch::BlockScan scan_;
 };
 
-// Calls job(scanner) with the scanner built for the scan's offset: each in a
-// function of its own, which the job is inlined into, and which the
-// compiler gives its registers alone.
-template <std::size_t kOffset, typename Job>
-[[gnu::noinline]] void RunAt(const MarkerSearch::BlockScan& scan, Job job)
-{
-    job(BlockScanner<kOffset>(scan));
-}
+// Calls job(scanner) in a function of its own, which the job is inlined
+// into, and which the compiler gives its registers alone.
 template <typename Job>
-void WithScanner(const MarkerSearch::BlockScan& scan, Job job)
+[[gnu::noinline]] void WithScanner(const MarkerSearch::BlockScan& scan, Job job)
 {
-    switch (scan.offset) {
-    case 1:
-        return RunAt<1>(scan, job);
-    case 2:
-        return RunAt<2>(scan, job);
-    default:
-        return RunAt<3>(scan, job);
-    }
+    job(BlockScanner(scan));
 }

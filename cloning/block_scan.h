@@ -34,8 +34,8 @@ VARNHOLM_AVX2_BEGIN
 namespace avx2 {
 using Vectors = vectors::Avx2;
 #include "block_classifier.h"
-// Its RunAt, which the job is inlined into, is built here for AVX2, BMI1
-// and BMI2.
+// Its WithScanner, which the job is inlined into, is built here for AVX2,
+// BMI1 and BMI2.
 }  // namespace avx2
 VARNHOLM_AVX2_END
 #endif

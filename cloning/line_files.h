@@ -292,8 +292,6 @@ public:
     // whose call in the copy of whole lines costs that loop its registers
     // (bench/README.md has the figures).
     static constexpr std::size_t kReadAhead = kLineBufferSize;
-    // How much of a short name the copy of whole lines moves at once.
-    static constexpr std::size_t kNameReadAhead = 16;
     static char* CopyAhead(char* out, const char* in, std::size_t size)
     {
         if (size <= kReadAhead / 4) {

@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "byte_vectors.h"
 #include "line_files.h"
 
 namespace varnholm {
@@ -62,7 +61,6 @@ public:
     // whatever the bytes it stores may alias. It makes no call between
     // Begin and LinesTo: Begin sees that the buffer has room for the most a
     // load's lines can become, so that the loop keeps its registers.
-    template <bool kLongName>
     class WholeLines {
     public:
         // `name` may be read kReadAhead bytes past its end.
@@ -74,8 +72,6 @@ public:
               perEnd_(std::max<std::size_t>(1, (name.size() + 1 + 4) / 5)),
               fixed_(name.size() + 1 + LineWriter::kReadAhead)
         {
-            static_assert(sizeof nameBytes_ <= LineWriter::kNameReadAhead);
-            std::memcpy(&nameBytes_, name.data(), sizeof nameBytes_);
         }
 
         // The unread bytes of the reader's window, which may be read past
@@ -100,12 +96,7 @@ public:
         void NameAt(std::size_t position)
         {
             out_ = LineWriter::CopyAhead(out_, text_ + from_, position - from_);
-            if constexpr (kLongName) {
-                out_ = LineWriter::CopyAhead(out_, name_.data(), name_.size());
-            } else {
-                std::memcpy(out_, &nameBytes_, sizeof nameBytes_);
-                out_ += name_.size();
-            }
+            out_ = LineWriter::CopyAhead(out_, name_.data(), name_.size());
             from_ = position;
         }
         // The CR at `at` has no LF behind it: the output has one.
@@ -127,9 +118,6 @@ public:
     private:
         LineWriter& writer_;
         std::string_view name_;
-        // A short name's bytes (the first of a long one's), held in a
-        // register by the copy loop.
-        vectors::Baseline::Bytes nameBytes_;
         // The most each byte where lines end may become, and what comes on top.
         std::size_t perEnd_;
         std::size_t fixed_;
@@ -137,17 +125,12 @@ public:
         std::size_t from_ = 0;  // the first byte not yet put into the buffer
         char* out_ = nullptr;
     };
-    // Calls job(out) with what takes the whole lines. A name of up to
-    // kNameReadAhead bytes, nearly every one, is put in with one move from
-    // a register, in a copy of the loop of its own; a longer one is copied
-    // as the bytes around it are: a test of the length in the loop costs
-    // the short ones' registers.
+    // Calls job(out) with what takes the whole lines. The name is copied
+    // as the bytes around it are, whatever its length.
     template <typename Job>
     void Whole(std::string_view, Job job)
     {
-        if (name_.size() <= LineWriter::kNameReadAhead) [[likely]]
-            return job(WholeLines<false>(writer_, name_));
-        job(WholeLines<true>(writer_, name_));
+        job(WholeLines(writer_, name_));
     }
 
     void WritePart(std::string_view bytes) override { writer_.WritePart(bytes); }

@@ -13,9 +13,8 @@
 
 namespace varnholm {
 
-static_assert(CopySink<WriterSink>, "a run's sink takes what the copy loop sends");
-static_assert(WholeLinesOut<WriterSink::WholeLines<false>> && WholeLinesOut<WriterSink::WholeLines<true>>,
-              "a run's sink takes a load's lines as the copy loop sends them");
+static_assert(TakesWholeLoads<WriterSink>, "a run's sink takes what the copy loop sends, a load at a time too");
+static_assert(WholeLinesOut<WriterSink::WholeLines>, "a run's sink takes a load's lines as the copy loop sends them");
 
 namespace {
 

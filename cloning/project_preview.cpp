@@ -21,53 +21,6 @@ public:
     PreviewSink(PreviewListener& listener, LineReader& reader) : listener_(listener), reader_(reader) {}
 
     void WriteLine(std::string_view) { ++lineNumber_; }
-    // The lines of a load that end among its bytes, as the copy of whole
-    // lines finds them: each line that gets the name is told, whole.
-    class WholeLines {
-    public:
-        WholeLines(PreviewSink& sink, std::string_view name) : sink_(sink), name_(name) {}
-
-        bool Begin(const char* text, std::size_t size, std::size_t)
-        {
-            text_ = text;
-            size_ = size;
-            from_ = 0;
-            return true;
-        }
-        void NameAt(std::size_t position)
-        {
-            // Every line before from_ is told or counted: the line starts there or behind a CR after it.
-            const std::size_t crBefore = std::string_view(text_ + from_, position - from_).rfind(kCarriageReturn);
-            const std::size_t start = crBefore == std::string_view::npos ? from_ : LineAfter(from_ + crBefore);
-            const auto cr = static_cast<std::size_t>(
-                static_cast<const char*>(std::memchr(text_ + position, kCarriageReturn, size_ - position)) - text_);
-            LinesTo(start);
-            sink_.WriteLine({text_ + start, position - start}, name_, {text_ + position, cr - position});
-            from_ = LineAfter(cr);
-        }
-        // The line counts as any other: the LF is the output's alone.
-        void LineFeedAfter(std::size_t) {}
-        void LinesTo(std::size_t end)
-        {
-            sink_.lineNumber_ += static_cast<std::uint64_t>(std::count(text_ + from_, text_ + end, kCarriageReturn));
-            from_ = end;
-        }
-
-    private:
-        // Where the line after the CR at `cr` starts, whose next byte is read.
-        std::size_t LineAfter(std::size_t cr) const { return cr + 1 + (text_[cr + 1] == kLineFeed); }
-
-        PreviewSink& sink_;
-        std::string_view name_;
-        const char* text_ = nullptr;
-        std::size_t size_ = 0;
-        std::size_t from_ = 0;
-    };
-    template <typename Job>
-    void Whole(std::string_view name, Job job)
-    {
-        job(WholeLines(*this, name));
-    }
     void WriteLine(std::string_view head, std::string_view name, std::string_view tail)
     {
         listener_.InsertionStarts(reader_.Name(), lineNumber_);
@@ -125,8 +78,6 @@ private:
 }  // namespace
 
 static_assert(CopySink<PreviewSink>, "a preview's sink takes what the copy loop sends");
-static_assert(WholeLinesOut<PreviewSink::WholeLines>,
-              "a preview's sink takes a load's lines as the copy loop sends them");
 
 void PreviewProjectFiles(const std::string& projectName, Existing existing, PreviewListener& listener)
 {

@@ -33,14 +33,22 @@ concept WholeLinesOut = std::copy_constructible<Out> && requires(Out out, const 
 
 // A line too long for the reader's window goes through the LineSink's
 // calls, in pieces; a whole line through WriteLine, once a line and so not
-// virtual: as it stands, or as head, name and tail; Whole(projectName, job)
-// calls job(out) with what takes a load's lines, a WholeLinesOut (each sink
-// checks its own where it is defined: the job is a template here).
+// virtual: as it stands, or as head, name and tail.
 template <typename Sink>
 concept CopySink = std::derived_from<Sink, LineSink> && requires(Sink sink, std::string_view bytes)
 {
     sink.WriteLine(bytes);
     sink.WriteLine(bytes, bytes, bytes);
+};
+
+// A sink that also takes a load's lines at once, the copy of whole lines':
+// Whole(projectName, job) calls job(out) with a WholeLinesOut (each sink
+// checks its own where it is defined: the job is a template here). Only a
+// run's sink does, so that the loop is built once for each instruction set;
+// a preview goes line by line.
+template <typename Sink>
+concept TakesWholeLoads = CopySink<Sink> && requires(Sink sink, std::string_view bytes)
+{
     sink.Whole(bytes, [](WholeLinesOut auto) {});
 };
 

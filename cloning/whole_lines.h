@@ -152,7 +152,7 @@ template <typename Scanner, WholeLinesOut Out>
 // line longer than the window, the last line, or one that meets a Ctrl-Z),
 // or at the end. A line's bytes go to the sink only once the byte after its
 // CR is read, as the reads and writes of a copy line by line have it.
-template <CopySink Sink>
+template <TakesWholeLoads Sink>
 void CopyWholeLines(LineReader& reader, Sink& sink, std::string_view projectName, const MarkerSearch& markers)
 {
     // Inlined into the code built for the scanner chosen, so that the whole
