@@ -2,7 +2,7 @@
 """Times builds of varnholm-cli against dd bs=128 in interleaved rounds.
 
 usage: paired.py ROUNDS DIR NAME=CLI [NAME=CLI...] [--dd-over FILE]
-                 [--template NAME] [--instructions]
+                 [--template NAME] [--floor PROGRAM] [--instructions]
 DIR holds ProgA.eww and ProgA.ewp. Each round runs every CLI (deriving
 DIR/Motor.*) and then dd copying DIR/ProgA.ewp (or the template NAME, where
 the big one is the workspace), so that a slow spell of a shared machine falls
@@ -14,7 +14,10 @@ over it is printed too. The first round warms the page cache and is not
 counted. Before each run, what the last one wrote goes to the disk, untimed,
 so that no run pays for another's writeback. With --instructions, each CLI
 also runs once under callgrind, and its instructions per byte of the template
-are printed: a figure that does not drift with the machine's load.
+are printed: a figure that does not drift with the machine's load. With
+--floor, each round also runs PROGRAM TEMPLATE OUT, a bare copy in 128-byte
+reads and writes (bench/floor.c), and each build's wall time over it is
+printed: what the build does beyond the reads and writes it must make.
 """
 import os
 import re
@@ -47,6 +50,11 @@ def main():
         at = arguments.index("--template")
         template = arguments[at + 1]
         del arguments[at:at + 2]
+    floor_program = None
+    if "--floor" in arguments:
+        at = arguments.index("--floor")
+        floor_program = arguments[at + 1]
+        del arguments[at:at + 2]
     instructions = "--instructions" in arguments
     if instructions:
         arguments.remove("--instructions")
@@ -58,6 +66,8 @@ def main():
         commands["dd_output"] = ["dd", "if=%s" % over, "of=%s/dd_output.out" % directory, "bs=128", "status=none"]
     commands["dd_bs128"] = ["dd", "if=%s/%s" % (directory, template), "of=%s/dd.out" % directory, "bs=128",
                             "status=none"]
+    if floor_program:
+        commands["floor"] = [floor_program, "%s/%s" % (directory, template), "%s/floor.out" % directory]
     times = {name: [] for name in commands}
     for round_number in range(rounds + 1):
         for name, command in commands.items():
@@ -73,8 +83,8 @@ def main():
         wall, user, system = (statistics.median(run[i] for run in runs) for i in range(3))
         line = "%-10s wall %.3f s  user %.3f s  sys %.3f s" % (name, wall, user, system)
         # Each build over both floors; dd over the output over dd over the template.
-        for floor in ("dd_bs128", "dd_output"):
-            if name == "dd_bs128" or name == floor or floor not in times:
+        for floor in ("dd_bs128", "dd_output", "floor"):
+            if name in ("dd_bs128", "floor") or name == floor or floor not in times:
                 continue
             ratios = [run[0] / dd[0] for run, dd in zip(runs, times[floor])]
             line += "  wall/%s %.3f (quartiles %.3f to %.3f)" % (
