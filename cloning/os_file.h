@@ -196,7 +196,8 @@ bool SameFile(const std::string& first, const std::string& second);
 
 // True when both names lead to the same directory entry, whether or not it
 // exists: through any links, the same directory and the same file name as
-// this system compares names (regardless of letter case on Windows).
+// the folder compares names (regardless of letter case on Windows, and on
+// POSIX in a folder that folds case).
 bool SameEntry(const std::string& first, const std::string& second);
 
 // What stands under the name, asked without opening it, so that no right to

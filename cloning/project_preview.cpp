@@ -1,8 +1,5 @@
 #include "project_preview.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "copy_lines.h"
 #include "let_go_bytes.h"
 #include "line_sink.h"
