@@ -6,12 +6,6 @@
 namespace varnholm {
 namespace {
 
-// A line's storage after reading stays within this factor of its length,
-// plus a constant, so a long line once read is not kept for the short lines
-// after it.
-constexpr std::size_t kStorageFactor = 4;
-constexpr std::size_t kStorageSlack = 4096;
-
 [[noreturn, gnu::noinline, gnu::cold]] void Throw(std::int32_t errorCode, const std::string& name)
 {
     throw EInOutError(errorCode, name);
@@ -61,22 +55,9 @@ bool LineReader::AtEndOfLoads()
 
 std::string LineReader::ReadLine()
 {
-    std::string line;
-    ReadLine(line);
+    std::string line(ReadLinePiece());
+    while (lineGoesOn_) line.append(ReadNextPiece());
     return line;
-}
-
-void LineReader::ReadLine(std::string& line)
-{
-    const std::string_view view = ReadLineView(line);
-    if (view.data() == line.data()) return;  // gathered in line already
-    Gather(line, view);
-}
-
-std::string_view LineReader::Gather(std::string& storage, std::string_view bytes)
-{
-    storage.assign(bytes);
-    return Trimmed(storage);
 }
 
 std::size_t LineReader::LoadAgain(std::uint64_t offset, char* load, std::size_t skip)
@@ -87,12 +68,6 @@ std::size_t LineReader::LoadAgain(std::uint64_t offset, char* load, std::size_t 
     // another program cut the file meanwhile (a lock on POSIX only advises).
     if (got <= skip) throw ETemplateChanged(name_);
     return got;
-}
-
-std::string_view LineReader::Trimmed(std::string& storage)
-{
-    if (storage.capacity() > kStorageFactor * storage.size() + kStorageSlack) storage.shrink_to_fit();
-    return storage;
 }
 
 std::string_view LineReader::ReadPieceCrossingLoads(std::size_t scanned)
@@ -136,16 +111,6 @@ std::string_view LineReader::ReadNextPiece()
 {
     lineGoesOn_ = false;
     return ReadLinePiece();
-}
-
-std::string_view LineReader::GatherLongLine(std::string& storage, std::string_view first)
-{
-    storage.assign(first);
-    while (lineGoesOn_) {
-        // Grows geometrically: at most twice the line, never more.
-        storage.append(ReadNextPiece());
-    }
-    return Trimmed(storage);
 }
 
 std::size_t LineReader::SkipLineBreak(std::size_t keepFrom)

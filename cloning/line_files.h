@@ -37,18 +37,6 @@ public:
 
     // The next line without its line break.
     std::string ReadLine();
-    // The same into `line`, reusing its storage as long as it is not far
-    // larger than the line.
-    void ReadLine(std::string& line);
-
-    // The next line as a view, valid until the next call on this reader:
-    // into the reader's own window where the line fits in it, which saves
-    // copying it, otherwise gathered into `storage`.
-    std::string_view ReadLineView(std::string& storage)
-    {
-        const std::string_view piece = ReadLinePiece();
-        return lineGoesOn_ ? GatherLongLine(storage, piece) : piece;
-    }
 
     // A line in pieces, so that a line of any length is read in the memory
     // of the window: each piece is a view into it, valid until the next call
@@ -169,14 +157,9 @@ private:
     [[noreturn, gnu::cold]] void Fail(std::int32_t code) const;
     bool HasRoomToKeep(std::size_t keepFrom) const { return fill_ - keepFrom + kLineBufferSize <= kLineWindowSize; }
     bool AtEndOfLoads();
-    // The rest of a line whose first piece is `first`, gathered in storage.
-    std::string_view GatherLongLine(std::string& storage, std::string_view first);
     // Past the CR at position_, and the LF after it, which may be the first
     // byte of the next load. Returns how far that load moved the window's bytes.
     std::size_t SkipLineBreak(std::size_t keepFrom);
-    // Copies of a line in storage, which never stays far larger than the line.
-    std::string_view Gather(std::string& storage, std::string_view bytes);
-    static std::string_view Trimmed(std::string& storage);
 
     os::UniqueFile file_;
     std::string name_;

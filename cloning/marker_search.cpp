@@ -27,12 +27,12 @@ std::size_t Longest(std::span<const std::string_view> markers)
 }  // namespace
 
 MarkerSearch::MarkerSearch(std::span<const std::string_view> markers)
-    : markers_(markers), sharedFirstByte_(SharedFirstByte(markers)), longest_(Longest(markers))
+    : markers_(markers), longest_(Longest(markers))
 {
-    const auto first = static_cast<unsigned char>(sharedFirstByte_ < 0 ? 0 : sharedFirstByte_);
-    first_ = static_cast<char>(first);
+    const int shared = SharedFirstByte(markers);
+    first_ = static_cast<char>(shared < 0 ? 0 : shared);
     firstBytes_ = Vectors::Splat(first_);
-    fourOfFour_ = sharedFirstByte_ >= 0 && markers.size() <= kNoMarker;
+    fourOfFour_ = shared >= 0 && markers.size() <= kNoMarker;
     for (std::size_t i = 0; i < markers.size() && fourOfFour_; ++i) {
         fourOfFour_ = markers[i].size() == sizeof wordOf_[i];
         if (fourOfFour_) std::memcpy(&wordOf_[i], markers[i].data(), sizeof wordOf_[i]);
@@ -64,19 +64,12 @@ MarkerSearch::MarkerSearch(std::span<const std::string_view> markers)
     byBlock_ = byBlock_ && fewest <= 2;
 }
 
-MarkerSearch::Found MarkerSearch::FirstOfEach(std::string_view text, std::size_t starts, std::size_t before) const
+MarkerSearch::Found MarkerSearch::FirstOfAny(std::string_view text, std::size_t starts, std::size_t before) const
 {
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    const char* const lastStart = begin + starts;
     for (std::size_t i = 0; i < before; ++i) {
-        const std::string_view marker = markers_[i];
-        if (marker.empty()) return {i, 0};
-        for (const char* at = begin; at != lastStart; ++at) {
-            at = static_cast<const char*>(std::memchr(at, marker[0], static_cast<std::size_t>(lastStart - at)));
-            if (at == nullptr) break;
-            if (StartsWith(at, end, marker)) return {i, static_cast<std::size_t>(at - begin)};
-        }
+        if (markers_[i].empty()) return {i, 0};  // in front of every line
+        const std::size_t at = text.find(markers_[i]);
+        if (at < starts) return {i, at};
     }
     return {before, std::string_view::npos};
 }

@@ -49,8 +49,9 @@ public:
     // positions that every marker fits behind, or the line's end.
     Found FirstIn(std::string_view text, std::size_t starts, std::size_t before) const
     {
-        if (sharedFirstByte_ < 0) return FirstOfEach(text, starts, before);
-        // Markers that all start alike (".d79", ".sim", ...) are looked for
+        if (!fourOfFour_) return FirstOfAny(text, starts, before);
+        // Four-byte markers that all start alike (".d79", ".sim", ...), as the
+        // program's own are, are looked for
         // in one pass over the line rather than one pass each: the line is
         // read a block at a time for their first byte, and each candidate
         // is compared with the markers before the best one found so far.
@@ -61,7 +62,7 @@ public:
         Found found{before, std::string_view::npos};
         // Many lines hold no candidate at all: the library's scan tells that
         // fastest, and where the first one is.
-        const void* const first = std::memchr(begin, sharedFirstByte_, starts);
+        const void* const first = std::memchr(begin, static_cast<unsigned char>(first_), starts);
         if (first == nullptr) return found;
         std::size_t block = static_cast<std::size_t>(static_cast<const char*>(first) - begin);
         // Often the first candidate is the first marker itself.
@@ -85,7 +86,7 @@ public:
             block += size;
         }
         for (; block < starts && found.index > 0; ++block) {
-            if (begin[block] == static_cast<char>(sharedFirstByte_)) LookAt(1, begin, block, end, found);
+            if (begin[block] == first_) LookAt(1, begin, block, end, found);
         }
         return found;
     }
@@ -182,40 +183,14 @@ private:
     {
         for (; hits != 0 && found.index > 0; hits &= hits - 1) {
             const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(hits));
-            if (fourOfFour_) {
-                if (end - (begin + at) >= 4) LookAtWord(begin + at, at, wordOf_[0], markerWords_, found);
-                continue;
-            }
-            for (std::size_t i = 0; i < found.index; ++i) {
-                if (StartsWith(begin + at, end, markers_[i])) {
-                    found = {i, at};
-                    break;
-                }
-            }
+            if (end - (begin + at) >= 4) LookAtWord(begin + at, at, wordOf_[0], markerWords_, found);
         }
     }
-
-    // The first byte at `at` is known to be the marker's first.
-    static bool StartsWith(const char* at, const char* end, std::string_view marker)
-    {
-        if (static_cast<std::size_t>(end - at) < marker.size() || *at != marker[0]) return false;
-        // Markers are mostly a dot and three letters: those in one comparison.
-        if (marker.size() == sizeof(std::uint32_t)) {
-            std::uint32_t candidate;
-            std::uint32_t wanted;
-            std::memcpy(&candidate, at, sizeof candidate);
-            std::memcpy(&wanted, marker.data(), sizeof wanted);
-            return candidate == wanted;
-        }
-        std::size_t same = 1;
-        while (same < marker.size() && at[same] == marker[same]) ++same;
-        return same == marker.size();
-    }
-    // One search for each marker in turn, for markers that do not all start alike.
-    Found FirstOfEach(std::string_view text, std::size_t starts, std::size_t before) const;
+    // Any other list, which the program's own never is: a plain search for
+    // each marker in turn.
+    Found FirstOfAny(std::string_view text, std::size_t starts, std::size_t before) const;
 
     std::span<const std::string_view> markers_;
-    int sharedFirstByte_;  // the byte every marker starts with, or -1
     std::size_t longest_;  // the length of the longest marker
 };
 

@@ -33,11 +33,7 @@ Lines ReadAll(const std::string& name)
     LineReader reader;
     reader.Open(name);
     Lines lines;
-    std::string line = "left over from before";  // ReadLine must start afresh
-    while (!reader.AtEnd()) {
-        reader.ReadLine(line);
-        lines.push_back(line);
-    }
+    while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
     EXPECT_TRUE(reader.AtEnd()) << "the end must stay the end";
     reader.Close();
     return lines;
@@ -89,16 +85,6 @@ TEST_F(LineReaderTest, FollowsTheLineRules)
     }
 }
 
-TEST_F(LineReaderTest, ReadLineReturningAStringReadsTheSame)
-{
-    test::WriteBytes("in.txt", "first\r\nsecond");
-    LineReader reader;
-    reader.Open("in.txt");
-    EXPECT_EQ(reader.ReadLine(), "first");
-    EXPECT_EQ(reader.ReadLine(), "second");
-    EXPECT_TRUE(reader.AtEnd());
-}
-
 TEST_F(LineReaderTest, OpenFailuresCarryCodeMessageAndName)
 {
     std::filesystem::create_directory("adir");
@@ -127,30 +113,8 @@ TEST_F(LineReaderTest, OpenFailuresCarryCodeMessageAndName)
     }
 }
 
-// A long line once read is not kept for the short lines after it, and no
-// line takes much more storage than it has bytes.
-TEST_F(LineReaderTest, StorageStaysNearTheLengthOfEachLine)
-{
-    const std::size_t lengths[] = {3'000'000, 40, 700'000, 0, 129, 5'000'000};
-    std::string bytes;
-    for (const std::size_t length : lengths) bytes += std::string(length, 'x') + "\r\n";
-    test::WriteBytes("long.txt", bytes);
-    LineReader reader;
-    reader.Open("long.txt");
-    std::string line;
-    for (const std::size_t length : lengths) {
-        ASSERT_FALSE(reader.AtEnd());
-        reader.ReadLine(line);
-        ASSERT_EQ(line.size(), length);
-        EXPECT_LE(line.capacity(), 4 * length + 4096) << "after a line of " << length;
-    }
-    EXPECT_TRUE(reader.AtEnd());
-    reader.Close();
-}
-
-// Lines are read as views into the reader's window where they fit in it, and
-// gathered in storage where they do not. Either way, and through ReadLine too,
-// they are the same lines, also where a line, its CR LF or a Ctrl-Z falls on
+// Lines are read whole where they fit in the reader's window, and in pieces
+// where they do not. Either way they are the same lines, also where a line, its CR LF or a Ctrl-Z falls on
 // the edge of a 128-byte load or of the window.
 TEST_F(LineReaderTest, LinesAcrossTheEdgesOfLoadsAndOfTheWindow)
 {
@@ -191,14 +155,7 @@ TEST_F(LineReaderTest, LinesAcrossTheEdgesOfLoadsAndOfTheWindow)
     inputs.push_back(mixed);
     for (const Input& input : inputs) {
         test::WriteBytes("in.txt", input.bytes);
-        EXPECT_EQ(ReadAll("in.txt"), input.lines) << input.bytes.size() << " bytes, copied";
-        Lines views;
-        LineReader viewing;
-        viewing.Open("in.txt");
-        std::string storage;
-        while (!viewing.AtEnd()) views.emplace_back(viewing.ReadLineView(storage));
-        viewing.Close();
-        EXPECT_EQ(views, input.lines) << input.bytes.size() << " bytes, viewed";
+        EXPECT_EQ(ReadAll("in.txt"), input.lines) << input.bytes.size() << " bytes";
     }
 }
 

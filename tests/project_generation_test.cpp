@@ -119,6 +119,7 @@ TEST(InsertionPointTest, MarkersAreLookedForWithinTheLineOnly)
 {
     constexpr std::string_view kUnlike[] = {"ab", ".x"};  // no first byte in common
     constexpr std::string_view kOtherSizes[] = {".abcde", ".ab"};
+    constexpr std::string_view kNothing[] = {".ab", ""};  // the empty one is in every line, the empty line too
     constexpr auto npos = std::string_view::npos;
     const struct {
         std::string_view text;
@@ -142,6 +143,12 @@ TEST(InsertionPointTest, MarkersAreLookedForWithinTheLineOnly)
         {"x.abcdf.abcde", 12, kOtherSizes, 1},
         {"x.a.ab", 5, kOtherSizes, npos},
         {"x.a.ab", 6, kOtherSizes, 3},
+        {"x.ab", 4, kNothing, 1},
+        {"xyz", 3, kNothing, 0},
+        {"", 0, kNothing, 0},
+        {"x.ab", 4, kNothing, 1},
+        {"xyz", 3, kNothing, 0},
+        {"", 0, kNothing, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MarkerSearch(c.markers).InsertionPoint(c.text.substr(0, c.lineSize)), c.position)

@@ -13,15 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     varnholm::fuzz::WriteWhole(path, bytes);
 
     const std::vector<std::string> reference = varnholm::fuzz::ReferenceLines(bytes);
-    // Whole lines, as the preview reads them.
+    // Whole lines, through ReadLine.
     varnholm::LineReader reader;
     reader.Open(path);
     std::vector<std::string> lines;
-    std::string line;
-    while (!reader.AtEnd()) {
-        reader.ReadLine(line);
-        lines.push_back(line);
-    }
+    while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
     reader.Close();
     if (lines != reference) std::abort();
 
