@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -60,12 +62,12 @@ int main(int argc, char** argv)
     if (argc >= 3 && std::strcmp(argv[1], "click") == 0) {
         BoxShownTimer timer;
         application.installEventFilter(&timer);
-        form.Edit1->setText("Motor");
+        form.findChild<QLineEdit*>("Edit1")->setText("Motor");
         std::vector<double> ms;
         for (int i = 0; i < std::atoi(argv[2]); ++i) {
             timer.shownAtNs = -1;
             timer.clock.start();
-            QTest::mouseClick(form.Button1, Qt::LeftButton);
+            QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);
             if (timer.shownAtNs < 0) return 1;
             ms.push_back(timer.shownAtNs / 1e6);
         }

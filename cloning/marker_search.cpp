@@ -26,8 +26,7 @@ std::size_t Longest(std::span<const std::string_view> markers)
 
 }  // namespace
 
-MarkerSearch::MarkerSearch(std::span<const std::string_view> markers)
-    : markers_(markers), longest_(Longest(markers))
+MarkerSearch::MarkerSearch(std::span<const std::string_view> markers) : markers_(markers), longest_(Longest(markers))
 {
     const int shared = SharedFirstByte(markers);
     first_ = static_cast<char>(shared < 0 ? 0 : shared);

@@ -20,6 +20,7 @@
 #include "Unit1.h"
 #include "message_boxes.h"
 #include "qt_box_watcher.h"
+#include "qt_form_controls.h"
 #include "scratch_directory.h"
 
 // Readable rectangles in failure messages.
@@ -191,7 +192,7 @@ protected:
     {
         BoxWatcher watcher;
         const SizesGiven sizes(form_.windowHandle());
-        QTest::keyClick(form_.Button1, Qt::Key_Space);
+        QTest::keyClick(Button1Of(form_), Qt::Key_Space);
         WaitFor([&] { return watcher.Seen().shown && QApplication::activeModalWidget() == nullptr; });
         SeenBox seen = watcher.Seen();
         seen.sizesGiven = sizes.Sizes();
@@ -221,7 +222,7 @@ TEST_F(DesktopTest, OuterFrameIsTheStoredOne)
     EXPECT_EQ(FrameSeenByX(form_.winId()), stored) << "as the X server has it";
     EXPECT_FALSE(form_.windowHandle()->frameMargins().isNull()) << "the window manager drew no frame";
     // However thick the window manager's decorations, no control is cut.
-    for (const QWidget* control : {static_cast<QWidget*>(form_.Edit1), static_cast<QWidget*>(form_.Button1)}) {
+    for (const QWidget* control : {static_cast<QWidget*>(Edit1Of(form_)), static_cast<QWidget*>(Button1Of(form_))}) {
         EXPECT_TRUE(form_.rect().contains(control->geometry()))
             << control->objectName().toStdString() << " " << control->geometry() << " lies outside the client area "
             << form_.rect();
@@ -230,12 +231,12 @@ TEST_F(DesktopTest, OuterFrameIsTheStoredOne)
 
 TEST_F(DesktopTest, ButtonShowsItsFocusFromTheStart)
 {
-    ASSERT_EQ(QApplication::focusWidget(), form_.Button1);
-    const QImage focused = form_.Button1->grab().toImage();
-    form_.Edit1->setFocus();
-    ASSERT_TRUE(WaitFor([&] { return form_.Edit1->hasFocus(); }));
+    ASSERT_EQ(QApplication::focusWidget(), Button1Of(form_));
+    const QImage focused = Button1Of(form_)->grab().toImage();
+    Edit1Of(form_)->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return Edit1Of(form_)->hasFocus(); }));
     // Until the button has redrawn itself without its focus frame.
-    EXPECT_TRUE(WaitFor([&] { return form_.Button1->grab().toImage() != focused; }))
+    EXPECT_TRUE(WaitFor([&] { return Button1Of(form_)->grab().toImage() != focused; }))
         << "the button looks the same with and without the focus";
 }
 

@@ -13,6 +13,7 @@
 #include "Unit1.h"
 #include "between_frames.h"
 #include "message_boxes.h"
+#include "qt_form_controls.h"
 #include "scratch_directory.h"
 
 namespace {
@@ -50,7 +51,7 @@ protected:
             });
             poll.start(20);
             // Pressing the button runs the box's own loop until the box is gone.
-            QTimer::singleShot(0, [&] { form.Button1->click(); });
+            QTimer::singleShot(0, [&] { Button1Of(form)->click(); });
             const bool unblocked =
                 QTest::qWaitFor([&] { return minimized && QApplication::activeModalWidget() == nullptr; }, 30000);
             poll.stop();

@@ -16,6 +16,7 @@
 #include "line_files.h"
 #include "message_boxes.h"
 #include "qt_box_watcher.h"
+#include "qt_form_controls.h"
 #include "scratch_directory.h"
 
 namespace {
@@ -100,13 +101,13 @@ TEST_F(WindowTest, LayoutMatchesTheStoredForm)
 {
     EXPECT_EQ(form_.windowTitle(), "Varnholm");
     EXPECT_EQ(form_.frameGeometry(), QRect(200, 108, 236, 151));
-    EXPECT_EQ(form_.Edit1->geometry(), QRect(64, 32, 121, 21));
-    EXPECT_EQ(form_.Edit1->text(), "ProjectName");
-    EXPECT_EQ(form_.Button1->geometry(), QRect(80, 80, 75, 25));
-    EXPECT_EQ(form_.Button1->text(), "Do It");
-    EXPECT_FALSE(form_.Button1->isDefault());
-    EXPECT_FALSE(form_.Button1->autoDefault());
-    EXPECT_TRUE(form_.Button1->shortcut().isEmpty());
+    EXPECT_EQ(Edit1Of(form_)->geometry(), QRect(64, 32, 121, 21));
+    EXPECT_EQ(Edit1Of(form_)->text(), "ProjectName");
+    EXPECT_EQ(Button1Of(form_)->geometry(), QRect(80, 80, 75, 25));
+    EXPECT_EQ(Button1Of(form_)->text(), "Do It");
+    EXPECT_FALSE(Button1Of(form_)->isDefault());
+    EXPECT_FALSE(Button1Of(form_)->autoDefault());
+    EXPECT_TRUE(Button1Of(form_)->shortcut().isEmpty());
     EXPECT_EQ(form_.font().family(), "MS Sans Serif");
     EXPECT_EQ(form_.font().pointSize(), 8);
     const Qt::WindowFlags flags = form_.windowFlags();
@@ -125,8 +126,8 @@ TEST_F(WindowTest, AScreenReaderHearsAFrameAndTheFieldsName)
     EXPECT_EQ(window->role(), QAccessible::Window);
     EXPECT_EQ(window->text(QAccessible::Name), "Varnholm");
     for (const QString& text : {QString("ProjectName"), QString()}) {
-        form_.Edit1->setText(text);
-        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(form_.Edit1);
+        Edit1Of(form_)->setText(text);
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(Edit1Of(form_));
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->role(), QAccessible::EditableText);
         EXPECT_EQ(field->text(QAccessible::Name), "Project name") << text.toStdString();
@@ -135,11 +136,11 @@ TEST_F(WindowTest, AScreenReaderHearsAFrameAndTheFieldsName)
 
 TEST_F(WindowTest, ButtonHasTheFocusAndTabGoesToTheEdit)
 {
-    EXPECT_EQ(QApplication::focusWidget(), form_.Button1);
-    QTest::keyClick(form_.Button1, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form_.Edit1);
-    QTest::keyClick(form_.Edit1, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form_.Button1);
+    EXPECT_EQ(QApplication::focusWidget(), Button1Of(form_));
+    QTest::keyClick(Button1Of(form_), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Edit1Of(form_));
+    QTest::keyClick(Edit1Of(form_), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Button1Of(form_));
 }
 
 TEST_F(WindowTest, ClickSpaceAndEnterOnTheButtonRunTheCommand)
@@ -149,17 +150,17 @@ TEST_F(WindowTest, ClickSpaceAndEnterOnTheButtonRunTheCommand)
         std::function<void(TForm1&)> press;
         int closeKey;
     } cases[] = {
-        {"mouse click", [](TForm1& f) { QTest::mouseClick(f.Button1, Qt::LeftButton); }, Qt::Key_Return},
-        {"Space", [](TForm1& f) { QTest::keyClick(f.Button1, Qt::Key_Space); }, Qt::Key_Escape},
-        {"Return", [](TForm1& f) { QTest::keyClick(f.Button1, Qt::Key_Return); }, Qt::Key_Return},
-        {"keypad Enter", [](TForm1& f) { QTest::keyClick(f.Button1, Qt::Key_Enter, Qt::KeypadModifier); },
+        {"mouse click", [](TForm1& f) { QTest::mouseClick(Button1Of(f), Qt::LeftButton); }, Qt::Key_Return},
+        {"Space", [](TForm1& f) { QTest::keyClick(Button1Of(f), Qt::Key_Space); }, Qt::Key_Escape},
+        {"Return", [](TForm1& f) { QTest::keyClick(Button1Of(f), Qt::Key_Return); }, Qt::Key_Return},
+        {"keypad Enter", [](TForm1& f) { QTest::keyClick(Button1Of(f), Qt::Key_Enter, Qt::KeypadModifier); },
          Qt::Key_Escape},
     };
     int run = 0;
     for (const auto& c : cases) {
         const std::string name = "Motor" + std::to_string(run++);
-        form_.Edit1->setText(QString::fromStdString(name));
-        form_.Button1->setFocus();
+        Edit1Of(form_)->setText(QString::fromStdString(name));
+        Button1Of(form_)->setFocus();
         const SeenBox box = WithBox([&] { c.press(form_); }, c.closeKey);
         EXPECT_TRUE(box.shown) << c.how;
         EXPECT_EQ(box.text, QString::fromStdString(name + ".eww and .ewp files generated")) << c.how;
@@ -175,11 +176,11 @@ TEST_F(WindowTest, ClickSpaceAndEnterOnTheButtonRunTheCommand)
 
 TEST_F(WindowTest, EnterInTheEditRunsNothing)
 {
-    form_.Edit1->setText("Motor");
-    form_.Edit1->setFocus();
+    Edit1Of(form_)->setText("Motor");
+    Edit1Of(form_)->setFocus();
     const SeenBox box = WithBox([&] {
-        QTest::keyClick(form_.Edit1, Qt::Key_Return);
-        QTest::keyClick(form_.Edit1, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(Edit1Of(form_), Qt::Key_Return);
+        QTest::keyClick(Edit1Of(form_), Qt::Key_Enter, Qt::KeypadModifier);
         // Whatever the keys set going has been handled by now.
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
@@ -193,8 +194,8 @@ TEST_F(WindowTest, AFailureShowsTheErrorBoxAndTheWindowGoesOn)
 {
     fs::remove("ProgA.eww");
     varnholm::test::WriteBytes("Motor.ewp", "the user's project");
-    form_.Edit1->setText("Motor");
-    const SeenBox error = WithBox([&] { QTest::mouseClick(form_.Button1, Qt::LeftButton); });
+    Edit1Of(form_)->setText("Motor");
+    const SeenBox error = WithBox([&] { QTest::mouseClick(Button1Of(form_), Qt::LeftButton); });
     EXPECT_TRUE(error.shown);
     EXPECT_EQ(error.text, "File not found.");
     // Which file, and where the window works: a user who started it from a
@@ -208,7 +209,7 @@ TEST_F(WindowTest, AFailureShowsTheErrorBoxAndTheWindowGoesOn)
     EXPECT_TRUE(form_.isVisible());
 
     varnholm::test::WriteBytes("ProgA.eww", "w.ewp\r\n");
-    const SeenBox success = WithBox([&] { QTest::mouseClick(form_.Button1, Qt::LeftButton); });
+    const SeenBox success = WithBox([&] { QTest::mouseClick(Button1Of(form_), Qt::LeftButton); });
     EXPECT_EQ(success.text, "Motor.eww and .ewp files generated");
     EXPECT_EQ(varnholm::test::ReadBytes("Motor.ewp"), "pMotor.sim\r\n");
 }
@@ -216,14 +217,14 @@ TEST_F(WindowTest, AFailureShowsTheErrorBoxAndTheWindowGoesOn)
 // A name is text, whatever it holds: no box takes it for markup.
 TEST_F(WindowTest, BoxesShowNamesAsTyped)
 {
-    form_.Edit1->setText("<h1>Motor");
-    const SeenBox success = WithBox([&] { QTest::mouseClick(form_.Button1, Qt::LeftButton); });
+    Edit1Of(form_)->setText("<h1>Motor");
+    const SeenBox success = WithBox([&] { QTest::mouseClick(Button1Of(form_), Qt::LeftButton); });
     EXPECT_EQ(success.text, "<h1>Motor.eww and .ewp files generated");
     EXPECT_TRUE(success.plainText);
 
     fs::create_symlink("nowhere", "<b>Link.eww");
-    form_.Edit1->setText("<b>Link");
-    const SeenBox error = WithBox([&] { QTest::mouseClick(form_.Button1, Qt::LeftButton); });
+    Edit1Of(form_)->setText("<b>Link");
+    const SeenBox error = WithBox([&] { QTest::mouseClick(Button1Of(form_), Qt::LeftButton); });
     EXPECT_EQ(error.icon, QMessageBox::Critical);
     EXPECT_TRUE(error.text.startsWith("The output file <b>Link.eww is a link")) << error.text.toStdString();
     EXPECT_TRUE(error.plainText);
@@ -242,8 +243,8 @@ TEST_F(WindowTest, EveryKindOfFailureEndsInTheErrorBox)
         {"ProgA", "The output file ProgA.eww is the template ProgA.eww itself; choose another project name."},
     };
     for (const auto& c : cases) {
-        form_.Edit1->setText(c.name);
-        const SeenBox box = WithBox([&] { QTest::keyClick(form_.Button1, Qt::Key_Space); });
+        Edit1Of(form_)->setText(c.name);
+        const SeenBox box = WithBox([&] { QTest::keyClick(Button1Of(form_), Qt::Key_Space); });
         EXPECT_EQ(box.text, c.text);
         EXPECT_EQ(box.icon, QMessageBox::Critical) << c.text.toStdString();
         EXPECT_TRUE(form_.isVisible());
@@ -272,8 +273,8 @@ TEST_F(WindowTest, AnOutputThatCannotBeWrittenLeavesTheOtherAsItWas)
     for (const auto& c : cases) {
         varnholm::test::WriteBytes("Motor.eww", "the user's workspace");
         c.setUp();
-        form_.Edit1->setText("Motor");
-        const SeenBox box = WithBox([&] { QTest::keyClick(form_.Button1, Qt::Key_Space); });
+        Edit1Of(form_)->setText("Motor");
+        const SeenBox box = WithBox([&] { QTest::keyClick(Button1Of(form_), Qt::Key_Space); });
         EXPECT_EQ(box.text, c.text) << c.what;
         EXPECT_EQ(box.icon, QMessageBox::Critical) << c.what;
         EXPECT_EQ(varnholm::test::ReadBytes("Motor.eww"), "the user's workspace") << c.what;
@@ -284,8 +285,8 @@ TEST_F(WindowTest, AnOutputThatCannotBeWrittenLeavesTheOtherAsItWas)
 
 TEST_F(WindowTest, NameIsTakenAsTypedIncludingSpaces)
 {
-    form_.Edit1->setText(" Motor ");
-    const SeenBox box = WithBox([&] { QTest::mouseClick(form_.Button1, Qt::LeftButton); });
+    Edit1Of(form_)->setText(" Motor ");
+    const SeenBox box = WithBox([&] { QTest::mouseClick(Button1Of(form_), Qt::LeftButton); });
     EXPECT_EQ(box.text, " Motor .eww and .ewp files generated");
     EXPECT_TRUE(fs::exists(" Motor .eww"));
 }

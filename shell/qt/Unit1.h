@@ -1,20 +1,24 @@
 // The main window: a field for the project name and the button that runs
-// the command. Layout lives in Unit1.ui; what a click does lives in the
-// cloning library and in message_boxes.
+// the command. Its layout is the designer form Unit1.ui; what a click does
+// lives in the cloning library, how the boxes show in message_boxes, how the
+// frame keeps its stored place in stored_frame.
 #pragma once
 
-#include <QTimer>
 #include <QWidget>
 
-#include "ui_Unit1.h"
+#include <memory>
 
-// The controls come from the designer form and are public, so that anything
-// holding the window can reach Button1 and Edit1 by name.
-class TForm1 : public QWidget, public Ui_TForm1 {
+namespace Ui {
+class TForm1;
+}
+class StoredFrame;
+
+class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     // Shows the window with its frame at the stored place and size.
     void ShowAtStoredPlace();
@@ -27,14 +31,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // Gives the client area what the stored outer size leaves inside the
-    // frame, each time the frame's size becomes known or changes, but never
-    // less than the controls need; and while the window settles, holds the
-    // frame at the stored place.
-    void FitFrameToStoredSize();
-
-    QRect storedFrame_;
-    QMargins fittedTo_{-1, -1, -1, -1};
-    QTimer settle_;
-    int settleTicks_ = 0;
+    std::unique_ptr<Ui::TForm1> ui_;
+    StoredFrame* frame_ = nullptr;  // owned by this window
 };

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "between_frames.h"
+#include "settle.h"
 #include "shell_texts.h"
 
 namespace {
@@ -37,13 +38,9 @@ constexpr int kTitleFontPoints = 12;
 // comes straight back (on Wayland: it counts as answered).
 class KeepInView : public QObject {
 public:
-    explicit KeepInView(QWidget* box) : QObject(box), box_(box)
+    explicit KeepInView(QWidget* box) : QObject(box), box_(box), settle_(this, kSettleTicks, [this] { Centre(); })
     {
         box->installEventFilter(this);
-        QObject::connect(&settle_, &QTimer::timeout, this, [this] {
-            Centre();
-            if (++settleTicks_ >= kSettleTicks) settle_.stop();
-        });
     }
 
     // Wayland: the compositor took the keyboard from the minimized box and
@@ -79,8 +76,7 @@ protected:
                     if (state == Qt::WindowMinimized) PutBack();
                 });
             }
-            settleTicks_ = 0;
-            settle_.start(kSettleIntervalMs);
+            settle_.Start();
             Centre();
             break;
         case QEvent::Resize:
@@ -113,7 +109,6 @@ private:
         });
     }
 
-    static constexpr int kSettleIntervalMs = 50;
     static constexpr int kSettleTicks = 20;
     static constexpr int kActivationPatienceMs = 1000;
 
@@ -140,8 +135,7 @@ private:
     QWidget* box_;
     bool watchingWindow_ = false;
     bool answeredByMinimizing_ = false;
-    QTimer settle_;
-    int settleTicks_ = 0;
+    Settle settle_;
 };
 
 void ShowBox(QMessageBox::Icon icon, const QString& text)
