@@ -1,5 +1,8 @@
 #!/usr/bin/env python3
-"""Prints the benchmark table from the files bench/run leaves in RESULTS."""
+"""Prints the benchmark table from the files bench/run leaves in RESULTS, for templates in DATA.
+
+usage: report.py RESULTS DATA MEGABYTES...
+"""
 import json
 import os
 import re
@@ -7,7 +10,7 @@ import sys
 
 
 def main():
-    results, sizes = sys.argv[1], sys.argv[2:]
+    results, data, sizes = sys.argv[1], sys.argv[2], sys.argv[3:]
     print("| input | tool | wall s | user s | sys s | wall / dd | wall / sed | user / sed | peak RSS MB |")
     print("|---|---|---|---|---|---|---|---|---|")
     wall = {}
@@ -36,7 +39,7 @@ def main():
         name = "%s_%sM" % (kind, sizes[0])
         log = open(os.path.join(results, name + ".callgrind.log")).read()
         instructions = int(re.search(r"Collected : (\d+)", log).group(1))
-        size = os.path.getsize(os.path.join(results, "..", "data", name + ".ewp"))
+        size = os.path.getsize(os.path.join(data, name + ".ewp"))
         print("instructions per input byte, %s: %.1f (%d instructions)" % (name, instructions / size, instructions))
     startup = json.load(open(os.path.join(results, "window_startup.json")))["results"][0]
     print("window launch to shown (offscreen): mean %.1f ms, min %.1f ms" % (startup["mean"] * 1e3, startup["min"] * 1e3))
