@@ -252,14 +252,14 @@ public:
     };
     Room FreeRoom(std::size_t wanted)
     {
-        // What waits is moved to the front once less than kRoomWanted is
-        // free, however little the copy wants: the copy then writes to the
-        // buffer's first half only, which measured faster against the
-        // reader's window (bench/README.md).
-        if (fill_ + std::max(wanted, kRoomWanted) > kRoom) MakeRoom();
+        // What waits is moved to the front once more than half a window is
+        // used, however little the copy wants: the copy then writes to the
+        // buffer's first window only, which measured faster against the
+        // reader's window (bench/README.md). The room beyond is for lines
+        // that may grow far past their bytes: a long name on many short lines.
+        if (fill_ > kLineWindowSize / 2 || fill_ + wanted > kRoom) MakeRoom();
         return {buffer_ + fill_, buffer_ + kRoom};
     }
-    static constexpr std::size_t kRoomWanted = kLineWindowSize / 2;
     void Filled(char* to)
     {
         fill_ = static_cast<std::size_t>(to - buffer_);
@@ -283,9 +283,13 @@ public:
             vectors::Move32(out, in);
             vectors::Move32(out + 32, in + 32);
         } else if (size <= kReadAhead) {
-            for (std::size_t at = 0; at < kReadAhead; at += 32) vectors::Move32(out + at, in + at);
+            MoveLoad(out, in);
         } else {
-            for (std::size_t at = 0; at < size; at += 32) vectors::Move32(out + at, in + at);
+            // Whole loads' worth, then the last load's worth, which may
+            // overlap the one before: a long name in a few moves, not a loop.
+            std::size_t at = 0;
+            for (; at + kReadAhead < size; at += kReadAhead) MoveLoad(out + at, in + at);
+            MoveLoad(out + size - kReadAhead, in + size - kReadAhead);
         }
         return out + size;
     }
@@ -300,6 +304,10 @@ public:
     void Close();
 
 private:
+    static void MoveLoad(char* out, const char* in)
+    {
+        for (std::size_t at = 0; at < kReadAhead; at += 32) vectors::Move32(out + at, in + at);
+    }
     // Copies a piece of a line to `out` and returns its end. Most pieces are
     // a line or less, for which a call to memcpy costs more than the copy:
     // those are copied here, in two moves that overlap where they must.
@@ -359,7 +367,10 @@ private:
     // whether a stretch of the reader's window, up to all of it, fits
     // before the room's end by forming the pointer to the stretch's end,
     // which must lie within the array for the comparison to be defined.
-    static constexpr std::size_t kRoom = kLineWindowSize;
+    // The room takes a window's lines with a name of some 440 bytes put in
+    // every five bytes, so that no name a file system takes leaves the copy
+    // of whole lines.
+    static constexpr std::size_t kRoom = 4 * kLineWindowSize;
     char buffer_[kRoom + kLineWindowSize + kWindowScanSlack];
     std::size_t written_ = 0;  // bytes of buffer_ written out; fewer than a load wait behind them
     std::size_t fill_ = 0;     // bytes of buffer_ that hold line data

@@ -77,7 +77,7 @@ public:
         // their end, and of which none before `endsFrom` ends a line; every
         // index below counts from `text`. False when the buffer cannot take
         // what these bytes may become (lines as long as the window nearly,
-        // or a name of a hundred bytes and more): their lines are then the
+        // or a name of several hundred bytes): their lines are then the
         // copy of single lines' to write.
         bool Begin(const char* text, std::size_t size, std::size_t endsFrom)
         {

@@ -55,7 +55,7 @@ template <typename Scanner, WholeLinesOut Out>
         const char* const text = unread.data();
         const std::size_t size = unread.size();
         // Where the sink cannot take this load's lines (lines nearly as long as
-        // the window, or a name of a hundred bytes and more, for the room it
+        // the window, or a name of several hundred bytes, for the room it
         // has), they are the copy of single lines', from the line still open.
         if (!out.Begin(text, size, scanned)) return;
         const auto insert = [&] {

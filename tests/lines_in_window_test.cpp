@@ -84,6 +84,13 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Scans, LinesInWindowTest, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Best" : "Sse2Alone"; });
 
+std::string NameOfSize(std::size_t size)
+{
+    std::string name;
+    while (name.size() < size) name += "Unit" + std::to_string(name.size()) + "_";
+    return name.substr(0, size);
+}
+
 // Both templates made of `bytes`, previewed and generated: the lines told,
 // and the files written, must be what the plain model gives.
 void CheckAgainstThePlainModel(const std::string& bytes, const std::string& name = kName)
@@ -170,8 +177,15 @@ TEST_P(LinesInWindowTest, LinesOfEveryLengthOneAfterAnother)
 // copy took in the writer's buffer: those go through the writer's own copy.
 TEST_P(LinesInWindowTest, LongNamesAndLongStretchesGiveThePlainResult)
 {
-    const std::string names[] = {kName, "ProjectWithAVeryLongNameIndeed_v2.10"};
+    // Names about the size of a move, of a load and past it, up to the
+    // longest a file system takes with the extension behind it.
+    std::vector<std::string> names = {kName, "ProjectWithAVeryLongNameIndeed_v2.10"};
+    for (const std::size_t size : {127, 128, 129, 200, 251}) names.push_back(NameOfSize(size));
     const std::size_t lengths[] = {1500, 2500, 3900};
+    // Lines as short as a marker and its CR, every one of them with the
+    // name: the most a window of bytes can become.
+    std::string densest;
+    for (int i = 0; i < 2000; ++i) densest += i % 3 ? ".d79\r" : ".bin\r\n";
     for (const std::string& name : names) {
         for (const std::size_t length : lengths) {
             std::string bytes;
@@ -179,8 +193,29 @@ TEST_P(LinesInWindowTest, LongNamesAndLongStretchesGiveThePlainResult)
                 bytes += "a.d79 short\r\nb.sim\r\n" + std::string(length, 'L') + ".bin\r\n";
                 bytes += std::string(length, 'M') + "\r\n" + ".a79" + std::string(length / 2, 'N') + "\r\n";
             }
-            SCOPED_TRACE(testing::Message() << "name " << name << ", lines of " << length);
+            SCOPED_TRACE(testing::Message() << "name of " << name.size() << ", lines of " << length);
             CheckAgainstThePlainModel(bytes, name);
+        }
+        SCOPED_TRACE(testing::Message() << "name of " << name.size() << ", the densest lines");
+        CheckAgainstThePlainModel(densest, name);
+    }
+}
+
+// A name no file name can hold, which only CloneTemplate's callers can give:
+// past the most the writer's room takes on the densest lines, whose loads
+// then go line by line.
+TEST_P(LinesInWindowTest, NamesLongerThanAnyFileNameGiveThePlainResult)
+{
+    std::string densest;
+    for (int i = 0; i < 3000; ++i) densest += i % 3 ? ".d79\r" : "ab.bin\r\n";
+    const std::string mixed = "a.d79 short\r\nb.sim\r\n" + std::string(900, 'L') + ".bin\r\nplain\r\n";
+    for (const std::size_t size : {300, 600, 1000, 5000}) {
+        const std::string name = NameOfSize(size);
+        for (const std::string& bytes : {densest, mixed + densest + mixed}) {
+            SCOPED_TRACE(testing::Message() << "name of " << size << ", template of " << bytes.size());
+            test::WriteBytes("ProgA.ewp", bytes);
+            CloneTemplate("ProgA.ewp", "out.ewp", name, kProjectMarkers);
+            EXPECT_EQ(test::ReadBytes("out.ewp"), Expected(bytes, kProjectMarkers, name));
         }
     }
 }
