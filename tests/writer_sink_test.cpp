@@ -24,8 +24,9 @@ TEST_F(WriterSinkTest, ALoadIsTakenOnlyWhereTheRoomHoldsWhatItsLinesBecome)
     constexpr std::string_view kMarker = ".d79";
     std::size_t taken = 0;
     std::size_t left = 0;
-    for (const std::string& name : {std::string("M"), std::string("Motor"), std::string("SixteenBytesName"),
-                                    std::string("SeventeenBytesName"), std::string(90, 'n')}) {
+    for (const std::string& name :
+         {std::string("M"), std::string("Motor"), std::string("SixteenBytesName"), std::string("SeventeenBytesName"),
+          std::string(90, 'n'), std::string(251, 'n'), std::string(480, 'n'), std::string(1000, 'n')}) {
         // A load's worth of bytes where lines may end, or one byte: the last load's.
         for (const std::size_t fresh : {kLineBufferSize + 3, std::size_t{1}})
             for (const bool markedHead : {false, true}) {
