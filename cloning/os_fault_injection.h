@@ -49,7 +49,8 @@ const std::vector<std::string>& CallNames();
 // Back to normal operation.
 void Stop();
 
-// Handles opened through this interface and not closed yet, counted always.
+// Handles opened through this interface and not closed yet, counted in the
+// library with the hooks.
 // Where the system cannot count a process's handles (Wine), the tests use
 // this to see that every path closes what it opened.
 long LiveHandles();
@@ -65,11 +66,13 @@ int CountedLock();
 inline std::int32_t Injected(const char* call) { return counting ? CountedCall(call) : 0; }
 // The errno injected into this lock, or 0 to let it through.
 inline int InjectedLockError() { return counting ? CountedLock() : 0; }
+void HandleOpened();
+void HandleClosed();
 #else
 inline std::int32_t Injected(const char*) { return 0; }
 inline int InjectedLockError() { return 0; }
+inline void HandleOpened() {}
+inline void HandleClosed() {}
 #endif
-void HandleOpened();
-void HandleClosed();
 
 }  // namespace varnholm::os::fault
