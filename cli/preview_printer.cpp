@@ -1,9 +1,12 @@
 #include "preview_printer.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+
+#include "byte_vectors.h"
 
 namespace varnholm::cli {
 
@@ -92,11 +95,33 @@ std::size_t CutCharacterAtEnd(std::string_view bytes)
     return 0;
 }
 
+// The byte or character at `i` of `bytes`, one that is not printable
+// ASCII, put at `out` escaped or as it is; moves `i` past it and returns the
+// end of what it put there.
+char* PutOther(char* out, std::string_view bytes, std::size_t& i)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::size_t plain = 1;
+    const std::size_t control = ControlLength(bytes, i, plain);
+    if (control == 0) {
+        std::memcpy(out, bytes.data() + i, plain);
+        i += plain;
+        return out + plain;
+    }
+    for (const std::size_t end = i + control; i < end; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        *out++ = '\\';
+        *out++ = 'x';
+        *out++ = kHex[byte >> 4];
+        *out++ = kHex[byte & 0xf];
+    }
+    return out;
+}
+
 // Puts the bytes, escaped, at `out`, which has room for four times as
 // many, and returns the end of what it put there.
 char* EscapeInto(char* out, std::string_view bytes)
 {
-    static constexpr char kHex[] = "0123456789abcdef";
     const char* const data = bytes.data();
     const std::size_t size = bytes.size();
     for (std::size_t i = 0; i < size;) {
@@ -108,22 +133,34 @@ char* EscapeInto(char* out, std::string_view bytes)
             i += 8;
         }
         while (i < size && static_cast<unsigned char>(data[i] - 0x20) < 0x5f) *out++ = data[i++];
-        if (i == size) break;
-        std::size_t plain = 1;
-        const std::size_t control = ControlLength(bytes, i, plain);
-        if (control == 0) {
-            std::memcpy(out, data + i, plain);
-            out += plain;
-            i += plain;
-            continue;
-        }
-        for (const std::size_t end = i + control; i < end; ++i) {
-            const auto byte = static_cast<unsigned char>(data[i]);
-            *out++ = '\\';
-            *out++ = 'x';
-            *out++ = kHex[byte >> 4];
-            *out++ = kHex[byte & 0xf];
-        }
+        if (i < size) out = PutOther(out, bytes, i);
+    }
+    return out;
+}
+
+// The same for bytes that may be read, and `out` written, kPast bytes past
+// their end (and four times their size): a vector of them at a time, the
+// bytes behind the printable ones moved along too.
+constexpr std::size_t kPast = vectors::Baseline::kWidth;
+static_assert(PreviewListener::kInsertionReadPast >= kPast);
+char* EscapeReadingPast(char* out, std::string_view bytes)
+{
+    using Vectors = vectors::Baseline;
+    const Vectors::Bytes kBelowPrintable = Vectors::Splat(0x1f);
+    const Vectors::Bytes kDelete = Vectors::Splat(0x7f);
+    const std::size_t size = bytes.size();
+    for (std::size_t i = 0; i < size;) {
+        // Printable ASCII is 32 to 126: as signed bytes, above 31 but not
+        // 127 (128 and above are below 0).
+        const Vectors::Bytes block = Vectors::Load(bytes.data() + i);
+        const std::uint32_t printable =
+            Vectors::Mask(Vectors::AndNot(Vectors::Greater(block, kBelowPrintable), Vectors::Equal(block, kDelete)));
+        std::memcpy(out, bytes.data() + i, kPast);
+        const auto run = static_cast<std::size_t>(std::countr_one(printable));
+        if (run >= size - i) return out + (size - i);
+        out += run;
+        i += run;
+        if (run < kPast) out = PutOther(out, bytes, i);
     }
     return out;
 }
@@ -224,7 +261,7 @@ void PreviewPrinter::InsertionEnds()
     Append("\n");
 }
 
-void PreviewPrinter::InsertionStarts(const std::string& templateName, std::uint64_t lineNumber)
+const std::string& PreviewPrinter::EscapedTemplate(const std::string& templateName)
 {
     // The same template names every line: escaped once.
     if (&templateName != lastTemplate_) {
@@ -232,12 +269,64 @@ void PreviewPrinter::InsertionStarts(const std::string& templateName, std::uint6
         escapedTemplate_.clear();
         cli::AppendEscaped(escapedTemplate_, templateName);
     }
+    return escapedTemplate_;
+}
+
+void PreviewPrinter::InsertionStarts(const std::string& templateName, std::uint64_t lineNumber)
+{
     char number[24] = {':'};
     char* const end = std::to_chars(number + 1, number + sizeof number - 2, lineNumber).ptr;
     end[0] = ':';
     end[1] = ' ';
-    Append(escapedTemplate_);
+    Append(EscapedTemplate(templateName));
     Append({number, static_cast<std::size_t>(end + 2 - number)});
+}
+
+std::string_view LineNumberText::Of(std::uint64_t number)
+{
+    if (number < last_ || number - last_ > kMostAdded) {
+        char* const end = std::to_chars(digits_, digits_ + sizeof digits_, number).ptr;
+        const auto count = static_cast<std::size_t>(end - digits_);
+        begin_ = sizeof digits_ - count;
+        std::memmove(digits_ + begin_, digits_, count);
+    } else {
+        std::uint64_t carry = number - last_;
+        for (std::size_t at = sizeof digits_; carry != 0; --at) {
+            if (at == begin_) digits_[--begin_] = '0';
+            const std::uint64_t digit = static_cast<std::uint64_t>(digits_[at - 1] - '0') + carry;
+            digits_[at - 1] = static_cast<char>('0' + digit % 10);
+            carry = digit / 10;
+        }
+    }
+    last_ = number;
+    return {digits_ + begin_, sizeof digits_ - begin_};
+}
+
+void PreviewPrinter::Insertion(const std::string& templateName, std::uint64_t lineNumber, std::string_view head,
+                               std::string_view name, std::string_view tail)
+{
+    const std::string& prefix = EscapedTemplate(templateName);
+    const std::size_t most = prefix.size() + 4 * (head.size() + name.size() + tail.size()) + 24 + kPast;
+    // Escaped apart, the parts must hold whole characters, as they do but
+    // where a name of stray bytes meets the bytes around it.
+    if (most > kBufferSize || CutCharacterAtEnd(head) != 0 || CutCharacterAtEnd(name) != 0) {
+        return PreviewListener::Insertion(templateName, lineNumber, head, name, tail);
+    }
+    if (fill_ + most > kBufferSize) Flush();
+    char* out = buffer_.get() + fill_;
+    std::memcpy(out, prefix.data(), prefix.size());
+    out += prefix.size();
+    *out++ = ':';
+    const std::string_view number = lineNumbers_.Of(lineNumber);
+    std::memcpy(out, number.data(), 20);
+    out += number.size();
+    *out++ = ':';
+    *out++ = ' ';
+    out = EscapeReadingPast(out, head);
+    out = EscapeReadingPast(out, name);
+    out = EscapeReadingPast(out, tail);
+    *out++ = '\n';
+    fill_ = static_cast<std::size_t>(out - buffer_.get());
 }
 
 }  // namespace varnholm::cli

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -20,6 +21,22 @@ void WriteEscaped(std::ostream& out, std::string_view bytes);
 
 // The same, appended to `out`.
 void AppendEscaped(std::string& out, std::string_view bytes);
+
+// The line numbers of a template go up: each is written by adding to the
+// one before, digit by digit, which for the few lines between two that are
+// told costs less than writing the number anew. Of() gives the digits, of
+// which 20 bytes may be read.
+class LineNumberText {
+public:
+    std::string_view Of(std::uint64_t number);
+
+private:
+    static constexpr std::uint64_t kMostAdded = 1000;
+    char digits_[20] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
+                        '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+    std::size_t begin_ = sizeof digits_ - 1;  // the number's digits are the last ones, from here
+    std::uint64_t last_ = 0;
+};
 
 // Prints through a buffer of its own, a stream write every kBufferSize
 // bytes, and on Flush() and destruction: a preview prints nearly every line
@@ -44,11 +61,16 @@ public:
     // its last byte comes, so that it is shown as the output holds it.
     void InsertionPart(std::string_view bytes) override;
     void InsertionEnds() override;
+    // Straight into the buffer, where no character is cut at the name.
+    void Insertion(const std::string& templateName, std::uint64_t lineNumber, std::string_view head,
+                   std::string_view name, std::string_view tail) override;
 
 private:
     static constexpr std::size_t kBufferSize = 64 * 1024;
     void Append(std::string_view text);
     void AppendEscaped(std::string_view bytes);
+    // The template's name escaped, worked out once for each template.
+    const std::string& EscapedTemplate(const std::string& templateName);
 
     std::ostream& out_;
     std::unique_ptr<char[]> buffer_;
@@ -56,6 +78,7 @@ private:
     std::string cutCharacter_;                   // the first bytes of a character the last part ended in
     const std::string* lastTemplate_ = nullptr;  // the template InsertionStarts named last, and escaped
     std::string escapedTemplate_;
+    LineNumberText lineNumbers_;
 };
 
 }  // namespace varnholm::cli

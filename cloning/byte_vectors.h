@@ -6,6 +6,7 @@
 //   Load(at)             kWidth bytes from `at`, which need not be aligned
 //   Splat(byte)          every lane `byte`
 //   Equal(a, b)          all ones in each lane where a and b are the same, else 0
+//   Greater(a, b)        all ones in each lane where a is greater, as signed bytes
 //   Or(a, b), And(a, b)  lane by lane
 //   AndNot(a, b)         a and not b, lane by lane
 //   Mask(v)              a bit for each lane whose top bit is set, lowest lane lowest
@@ -80,6 +81,11 @@ struct Portable {
     }
     static Bytes Splat(char byte) { return Bytes{} + byte; }
     static Bytes Equal(Bytes a, Bytes b) { return reinterpret_cast<Bytes>(a == b); }
+    static Bytes Greater(Bytes a, Bytes b)
+    {
+        typedef signed char Signed __attribute__((vector_size(16)));
+        return reinterpret_cast<Bytes>(reinterpret_cast<Signed>(a) > reinterpret_cast<Signed>(b));
+    }
     static Bytes Or(Bytes a, Bytes b) { return a | b; }
     static Bytes And(Bytes a, Bytes b) { return a & b; }
     static Bytes AndNot(Bytes a, Bytes b) { return a & ~b; }
@@ -129,6 +135,7 @@ struct Sse2 {
     static Bytes Load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
     static Bytes Splat(char byte) { return _mm_set1_epi8(byte); }
     static Bytes Equal(Bytes a, Bytes b) { return _mm_cmpeq_epi8(a, b); }
+    static Bytes Greater(Bytes a, Bytes b) { return _mm_cmpgt_epi8(a, b); }
     static Bytes Or(Bytes a, Bytes b) { return _mm_or_si128(a, b); }
     static Bytes And(Bytes a, Bytes b) { return _mm_and_si128(a, b); }
     static Bytes AndNot(Bytes a, Bytes b) { return _mm_andnot_si128(b, a); }
@@ -169,6 +176,7 @@ struct Avx2 {
     static Bytes Load(const char* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
     static Bytes Splat(char byte) { return _mm256_set1_epi8(byte); }
     static Bytes Equal(Bytes a, Bytes b) { return _mm256_cmpeq_epi8(a, b); }
+    static Bytes Greater(Bytes a, Bytes b) { return _mm256_cmpgt_epi8(a, b); }
     static Bytes Or(Bytes a, Bytes b) { return _mm256_or_si256(a, b); }
     static Bytes And(Bytes a, Bytes b) { return _mm256_and_si256(a, b); }
     static Bytes AndNot(Bytes a, Bytes b) { return _mm256_andnot_si256(b, a); }

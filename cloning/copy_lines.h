@@ -15,12 +15,13 @@ namespace varnholm {
 
 // A line that lies in the reader's window whole, with the name inserted,
 // without copying it. Inline in the loop: a call once a line costs more
-// than it saves.
+// than it saves. The window has room to be read past any line's end.
 template <CopySink Sink>
 [[gnu::always_inline]] inline void WriteWithNameInserted(Sink& sink, std::string_view line,
                                                          std::string_view projectName, const MarkerSearch& markers)
 {
-    const std::size_t position = markers.InsertionPoint(line);
+    static_assert(kWindowScanSlack >= MarkerSearch::kReadPast);
+    const std::size_t position = markers.InsertionPointReadingPast(line);
     if (position == std::string_view::npos) {
         sink.WriteLine(line);
     } else {

@@ -41,6 +41,23 @@ public:
     {
         return FirstIn(line, line.size(), markers_.size()).position;
     }
+    // The same for a line whose kReadPast bytes behind it may be read (a
+    // line in the reader's window): the line a block at a time, its last
+    // block too, with no call and no look at its length but one.
+    static constexpr std::size_t kReadPast = 32;
+    std::size_t InsertionPointReadingPast(std::string_view line) const
+    {
+        if (!fourOfFour_) return InsertionPoint(line);
+        const char* const begin = line.data();
+        const char* const end = begin + line.size();
+        Found found{markers_.size(), std::string_view::npos};
+        for (std::size_t block = 0; block < line.size() && found.index > 0; block += kBlock) {
+            const std::size_t left = line.size() - block;
+            const std::uint32_t hits = Candidates(begin + block, kBlock);
+            LookAt(left < kBlock ? hits & Below(left) : hits, begin, block, end, found);
+        }
+        return found.position;
+    }
 
     // For a line that is not all there yet: of the markers before `before`
     // in the list, the first one that starts at one of the first `starts`
@@ -152,7 +169,7 @@ private:
     {
         return static_cast<std::uint32_t>((std::uint64_t{1} << count) - 1);
     }
-    static constexpr std::size_t kBlock = 32;
+    static constexpr std::size_t kBlock = kReadPast;
     static_assert(kBlock == 2 * Vectors::kWidth);
     // A bit for each of the `size` (32, 16, 8 or 4) bytes at `at` that is
     // the markers' first byte.

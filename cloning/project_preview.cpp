@@ -20,10 +20,7 @@ public:
     void WriteLine(std::string_view) { ++lineNumber_; }
     void WriteLine(std::string_view head, std::string_view name, std::string_view tail)
     {
-        listener_.InsertionStarts(reader_.Name(), lineNumber_);
-        for (const std::string_view part : {head, name, tail}) listener_.InsertionPart(part);
-        listener_.InsertionEnds();
-        ++lineNumber_;
+        listener_.Insertion(reader_.Name(), lineNumber_++, head, name, tail);
     }
 
     // Before the name, a long line's bytes are let go: whether the line is
@@ -89,9 +86,14 @@ void PreviewProjectFiles(const std::string& projectName, Existing existing, Prev
         const std::uint64_t names = os::NameCount(outputs[i].Handle());
         if (names > 1) listener.OutputHasOtherNames(phases[i].outputName, names);
     }
+    // The name with bytes behind it, as the window has behind each line,
+    // that a listener may read past it.
+    const std::string padded = projectName + std::string(PreviewListener::kInsertionReadPast, '\0');
+    const std::string_view name(padded.data(), projectName.size());
+    static_assert(kWindowScanSlack >= PreviewListener::kInsertionReadPast);
     for (std::size_t i = 0; i < phases.size(); ++i) {
         PreviewSink sink(listener, templates[i]);
-        CopyLines(templates[i], sink, projectName, MarkerSearch(phases[i].markers));
+        CopyLines(templates[i], sink, name, MarkerSearch(phases[i].markers));
         templates[i].ConfirmUnchanged();
     }
     for (LineWriter& output : outputs) output.Close();

@@ -2,6 +2,7 @@
 // write, without creating, cutting or writing any file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@ namespace varnholm {
 
 class PreviewListener {
 public:
+    static constexpr std::size_t kInsertionReadPast = 32;
     virtual ~PreviewListener() = default;
     // An output the run would write from a template; `replaces` when a file
     // of that name is there now. Both outputs come before any line.
@@ -27,6 +29,18 @@ public:
     virtual void InsertionStarts(const std::string& templateName, std::uint64_t lineNumber) = 0;
     virtual void InsertionPart(std::string_view bytes) = 0;
     virtual void InsertionEnds() = 0;
+    // A line in the window that gets the name, at once, as the name and the
+    // bytes around it: what InsertionStarts, an InsertionPart each and
+    // InsertionEnds tell, which is what it does unless a listener tells it
+    // faster. Most lines a preview tells come this way; each of the three
+    // may be read kInsertionReadPast bytes past its end.
+    virtual void Insertion(const std::string& templateName, std::uint64_t lineNumber, std::string_view head,
+                           std::string_view name, std::string_view tail)
+    {
+        InsertionStarts(templateName, lineNumber);
+        for (const std::string_view part : {head, name, tail}) InsertionPart(part);
+        InsertionEnds();
+    }
 };
 
 // Makes every check GenerateProjectFiles(projectName, existing) makes, and

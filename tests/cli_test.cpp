@@ -840,6 +840,62 @@ TEST_F(CliTest, APreviewOfALongLineNeverCutsACharacter)
 }
 #endif
 
+// Each line told has its own number, however far it is from the one told
+// before (a carry into a new digit, a jump of thousands), and each control
+// byte is escaped wherever it falls among the bytes looked at together.
+TEST_F(CliTest, APreviewTellsEachLineByItsNumberWithItsControlBytesEscaped)
+{
+    const std::uint64_t told[] = {1, 2, 9, 10, 11, 99, 100, 999, 1000, 1001, 2002, 3500, 9999, 10000, 10001, 65536};
+    // The project's lines are numbered from 1 again, after the workspace's.
+    std::string expected = "would create Motor.eww from ProgA.eww\nwould create Motor.ewp from ProgA.ewp\n";
+    for (const std::string kind : {"eww", "ewp"}) {
+        const std::string marker = kind == "eww" ? ".ewp" : ".d79";
+        std::string bytes;
+        std::uint64_t number = 0;
+        for (const std::uint64_t line : told) {
+            for (; number + 1 < line; ++number) bytes += "plain\r\n";
+            ++number;
+            // A tab at a place of its own in each line, up to past 48 bytes.
+            std::string head(number % 50, 'h');
+            std::string shown = head;
+            head.insert(number % 50 / 2, "\t");
+            shown.insert(number % 50 / 2, "\\x09");
+            const std::string tail = marker + "\x7f\x1b[m" + std::string(number % 37, 't');
+            bytes += head + tail + "\r\n";
+            expected += "ProgA." + kind + ":" + std::to_string(number) + ": " + shown + "Motor" + marker +
+                        "\\x7f\\x1b[m" + std::string(number % 37, 't') + "\n";
+        }
+        test::WriteBytes("ProgA." + kind, bytes);
+    }
+    const Outcome preview = RunCli({"--dry-run", "Motor"});
+    EXPECT_EQ(preview.exitCode, 0);
+    EXPECT_EQ(preview.out, expected);
+}
+
+#ifndef _WIN32
+// A name of stray bytes may make a character with the bytes around it:
+// shown as the output holds it, a control where it is one.
+TEST_F(CliTest, APreviewShowsANameOfStrayBytesAsTheLineHoldsIt)
+{
+    const struct {
+        std::string head, name, shown;
+    } cases[] = {
+        {"a\xc2", "\x85x", "a\\xc2\\x85x"},      // head and name make NEL, a C1 control
+        {"a\xe2\x82", "\xac", "a\xe2\x82\xac"},  // ... and the euro sign
+        {"ok", "M\xc2", "okM\xc2"},              // a name cut short, before the marker
+        {"ok", "\x9b", "ok\\x9b"},               // a stray C1 byte
+    };
+    for (const auto& c : cases) {
+        test::WriteBytes("ProgA.eww", c.head + ".ewp\r\n");
+        test::WriteBytes("ProgA.ewp", "");
+        const Outcome preview = RunCli({"--dry-run", "--", c.name});
+        const std::size_t told = preview.out.find("ProgA.eww:1: ");
+        ASSERT_NE(told, std::string::npos) << c.shown << ": " << preview.err;
+        EXPECT_EQ(preview.out.substr(told + 13), c.shown + ".ewp\n") << c.shown;
+    }
+}
+#endif
+
 // A preview that would fail fails as the run would: the same message and
 // exit code. Unlike the run, it leaves every file as it was.
 TEST_F(CliTest, ADryRunFailsAsTheRunWouldAndTouchesNothing)
