@@ -1,4 +1,4 @@
-// How the POSIX side turns errno into the Windows system error codes that
+// How the Linux side turns errno into the Windows system error codes that
 // EInOutError carries. Exposed so that the table can be tested on its own.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The one narrow interface between the line files and the operating system.
-// Each platform implements it in a file of its own (os_file_posix.cpp,
+// Each platform implements it in a file of its own (os_file_linux.cpp,
 // os_file_win32.cpp); nothing above this header knows which one it runs on.
 //
 // Every call returns 0 on success or a Windows system error code; the line

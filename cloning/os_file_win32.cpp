@@ -546,7 +546,7 @@ std::int32_t ChangeDirectory(const std::string& name)
     if (::SetCurrentDirectoryW(FromCodePage(name).c_str())) return 0;
     const std::int32_t code = LastError();
     if (code != ERROR_DIRECTORY && code != ERROR_INVALID_NAME) return code;
-    // As the POSIX side says it too: a file where the folder should be is a
+    // As the Linux side says it too: a file where the folder should be is a
     // path that leads to no folder, a link to nothing a missing folder.
     const std::string folder = WithoutTrailingSeparators(name);
     const DWORD attributes = ::GetFileAttributesW(FromCodePage(folder).c_str());

@@ -1,4 +1,6 @@
-// The POSIX side of the operating-system interface.
+// The Linux side of the operating-system interface: beside POSIX it asks
+// Linux's own calls (statx, open-file-description locks, O_PATH, leases and
+// /proc), so it is built for Linux alone.
 //
 // Sharing follows the Windows share modes the program was made for: while a
 // file is open here, other programs may read it but not write it. That is
