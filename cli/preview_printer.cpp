@@ -95,6 +95,13 @@ std::size_t CutCharacterAtEnd(std::string_view bytes)
     return 0;
 }
 
+// The same, told at once for the bytes that end in ASCII, as nearly every
+// part of a line does.
+bool EndsInCutCharacter(std::string_view bytes)
+{
+    return !bytes.empty() && static_cast<unsigned char>(bytes.back()) >= 0x80 && CutCharacterAtEnd(bytes) != 0;
+}
+
 // The byte or character at `i` of `bytes`, one that is not printable
 // ASCII, put at `out` escaped or as it is; moves `i` past it and returns the
 // end of what it put there.
@@ -261,15 +268,16 @@ void PreviewPrinter::InsertionEnds()
     Append("\n");
 }
 
-const std::string& PreviewPrinter::EscapedTemplate(const std::string& templateName)
+std::string_view PreviewPrinter::EscapedTemplate(const std::string& templateName)
 {
     // The same template names every line: escaped once.
     if (&templateName != lastTemplate_) {
         lastTemplate_ = &templateName;
         escapedTemplate_.clear();
         cli::AppendEscaped(escapedTemplate_, templateName);
+        escapedTemplate_.append(kPadding, '\0');
     }
-    return escapedTemplate_;
+    return {escapedTemplate_.data(), escapedTemplate_.size() - kPadding};
 }
 
 void PreviewPrinter::InsertionStarts(const std::string& templateName, std::uint64_t lineNumber)
@@ -282,43 +290,52 @@ void PreviewPrinter::InsertionStarts(const std::string& templateName, std::uint6
     Append({number, static_cast<std::size_t>(end + 2 - number)});
 }
 
-std::string_view LineNumberText::Of(std::uint64_t number)
+std::string_view LineNumberText::Carry(std::uint64_t number)
 {
     if (number < last_ || number - last_ > kMostAdded) {
-        char* const end = std::to_chars(digits_, digits_ + sizeof digits_, number).ptr;
-        const auto count = static_cast<std::size_t>(end - digits_);
-        begin_ = sizeof digits_ - count;
-        std::memmove(digits_ + begin_, digits_, count);
+        size_ = static_cast<std::size_t>(std::to_chars(digits_, digits_ + kDigits, number).ptr - digits_);
     } else {
         std::uint64_t carry = number - last_;
-        for (std::size_t at = sizeof digits_; carry != 0; --at) {
-            if (at == begin_) digits_[--begin_] = '0';
+        for (std::size_t at = size_; carry != 0 && at > 0; --at) {
             const std::uint64_t digit = static_cast<std::uint64_t>(digits_[at - 1] - '0') + carry;
             digits_[at - 1] = static_cast<char>('0' + digit % 10);
             carry = digit / 10;
         }
+        // What is carried past the first digit goes in front of it.
+        for (; carry != 0; carry /= 10) {
+            std::memmove(digits_ + 1, digits_, size_++);
+            digits_[0] = static_cast<char>('0' + carry % 10);
+        }
     }
     last_ = number;
-    return {digits_ + begin_, sizeof digits_ - begin_};
+    return {digits_, size_};
 }
 
 void PreviewPrinter::Insertion(const std::string& templateName, std::uint64_t lineNumber, std::string_view head,
                                std::string_view name, std::string_view tail)
 {
-    const std::string& prefix = EscapedTemplate(templateName);
-    const std::size_t most = prefix.size() + 4 * (head.size() + name.size() + tail.size()) + 24 + kPast;
+    const std::string_view prefix = EscapedTemplate(templateName);
+    // The template's name, its padding, the number, the line and what the
+    // escape may write past it.
+    const std::size_t most =
+        prefix.size() + kPadding + LineNumberText::kDigits + 4 + 4 * (head.size() + name.size() + tail.size()) + kPast;
     // Escaped apart, the parts must hold whole characters, as they do but
     // where a name of stray bytes meets the bytes around it.
-    if (most > kBufferSize || CutCharacterAtEnd(head) != 0 || CutCharacterAtEnd(name) != 0) {
+    if (most > kBufferSize || EndsInCutCharacter(head) || EndsInCutCharacter(name)) {
         return PreviewListener::Insertion(templateName, lineNumber, head, name, tail);
     }
     if (fill_ + most > kBufferSize) Flush();
     char* out = buffer_.get() + fill_;
-    std::memcpy(out, prefix.data(), prefix.size());
+    // The template's name in one move where it is as short as they are.
+    if (prefix.size() <= kPadding) {
+        std::memcpy(out, prefix.data(), kPadding);
+    } else {
+        std::memcpy(out, prefix.data(), prefix.size());
+    }
     out += prefix.size();
     *out++ = ':';
     const std::string_view number = lineNumbers_.Of(lineNumber);
-    std::memcpy(out, number.data(), 20);
+    std::memcpy(out, number.data(), LineNumberText::kDigits);
     out += number.size();
     *out++ = ':';
     *out++ = ' ';

@@ -25,16 +25,26 @@ void AppendEscaped(std::string& out, std::string_view bytes);
 // The line numbers of a template go up: each is written by adding to the
 // one before, digit by digit, which for the few lines between two that are
 // told costs less than writing the number anew. Of() gives the digits, of
-// which 20 bytes may be read.
+// whose storage kDigits bytes may be read.
 class LineNumberText {
 public:
-    std::string_view Of(std::uint64_t number);
+    static constexpr std::size_t kDigits = 20;  // the most a 64-bit number has
+    std::string_view Of(std::uint64_t number)
+    {
+        // Mostly a few lines on, with no carry: the last digit alone.
+        const std::uint64_t last = static_cast<std::uint64_t>(digits_[size_ - 1] - '0') + (number - last_);
+        if (number < last_ || last > 9) return Carry(number);
+        digits_[size_ - 1] = static_cast<char>('0' + last);
+        last_ = number;
+        return {digits_, size_};
+    }
 
 private:
+    std::string_view Carry(std::uint64_t number);
+
     static constexpr std::uint64_t kMostAdded = 1000;
-    char digits_[20] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
-                        '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
-    std::size_t begin_ = sizeof digits_ - 1;  // the number's digits are the last ones, from here
+    char digits_[kDigits] = {'0'};
+    std::size_t size_ = 1;
     std::uint64_t last_ = 0;
 };
 
@@ -69,15 +79,17 @@ private:
     static constexpr std::size_t kBufferSize = 64 * 1024;
     void Append(std::string_view text);
     void AppendEscaped(std::string_view bytes);
-    // The template's name escaped, worked out once for each template.
-    const std::string& EscapedTemplate(const std::string& templateName);
+    // The template's name escaped, worked out once for each template, with
+    // kPadding bytes behind it that may be read.
+    static constexpr std::size_t kPadding = 16;
+    std::string_view EscapedTemplate(const std::string& templateName);
 
     std::ostream& out_;
     std::unique_ptr<char[]> buffer_;
     std::size_t fill_ = 0;
     std::string cutCharacter_;                   // the first bytes of a character the last part ended in
     const std::string* lastTemplate_ = nullptr;  // the template InsertionStarts named last, and escaped
-    std::string escapedTemplate_;
+    std::string escapedTemplate_;                // and kPadding bytes
     LineNumberText lineNumbers_;
 };
 

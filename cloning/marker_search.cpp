@@ -61,6 +61,8 @@ MarkerSearch::MarkerSearch(std::span<const std::string_view> markers) : markers_
         }
     }
     byBlock_ = byBlock_ && fewest <= 2;
+    tellingBytes_[0] = Vectors::Splat(telling_[0]);
+    tellingBytes_[1] = Vectors::Splat(telling_[1]);
 }
 
 MarkerSearch::Found MarkerSearch::FirstOfAny(std::string_view text, std::size_t starts, std::size_t before) const

@@ -44,7 +44,7 @@ public:
     // The same for a line whose kReadPast bytes behind it may be read (a
     // line in the reader's window): the line a block at a time, its last
     // block too, with no call and no look at its length but one.
-    static constexpr std::size_t kReadPast = 32;
+    static constexpr std::size_t kReadPast = 32 + 3;
     std::size_t InsertionPointReadingPast(std::string_view line) const
     {
         if (!fourOfFour_) return InsertionPoint(line);
@@ -53,7 +53,11 @@ public:
         Found found{markers_.size(), std::string_view::npos};
         for (std::size_t block = 0; block < line.size() && found.index > 0; block += kBlock) {
             const std::size_t left = line.size() - block;
-            const std::uint32_t hits = Candidates(begin + block, kBlock);
+            std::uint32_t hits = Candidates(begin + block, kBlock);
+            // Most first bytes of a real line (its ordinary dots) are told
+            // apart from a marker by the markers' telling byte, as the copy
+            // of whole lines tells them.
+            if (byBlock_ && hits != 0) hits &= Telling(begin + block + tellingOffset_);
             LookAt(left < kBlock ? hits & Below(left) : hits, begin, block, end, found);
         }
         return found.position;
@@ -169,7 +173,7 @@ private:
     {
         return static_cast<std::uint32_t>((std::uint64_t{1} << count) - 1);
     }
-    static constexpr std::size_t kBlock = kReadPast;
+    static constexpr std::size_t kBlock = 32;
     static_assert(kBlock == 2 * Vectors::kWidth);
     // A bit for each of the `size` (32, 16, 8 or 4) bytes at `at` that is
     // the markers' first byte.
@@ -182,7 +186,19 @@ private:
         const Vectors::Bytes bytes = size == Vectors::kWidth ? Vectors::Load(at) : Vectors::LoadLow(at, size);
         return Vectors::Mask(Vectors::Equal(bytes, firstBytes_)) & Below(size);
     }
+    // A bit for each of the 32 bytes at `at` that is one of the markers'
+    // telling bytes.
+    std::uint32_t Telling(const char* at) const
+    {
+        const auto half = [this](const char* bytes) {
+            const Vectors::Bytes loaded = Vectors::Load(bytes);
+            return Vectors::Mask(
+                Vectors::Or(Vectors::Equal(loaded, tellingBytes_[0]), Vectors::Equal(loaded, tellingBytes_[1])));
+        };
+        return half(at) | half(at + Vectors::kWidth) << Vectors::kWidth;
+    }
     Vectors::Bytes firstBytes_;
+    Vectors::Bytes tellingBytes_[2];
     // Markers of four bytes, up to four of them (the common case): each
     // candidate is compared with all at once.
     bool fourOfFour_ = false;
