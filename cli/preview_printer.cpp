@@ -125,15 +125,35 @@ char* PutOther(char* out, std::string_view bytes, std::size_t& i)
     return out;
 }
 
+// Whether each of the kPast bytes at `at` is printable ASCII, a bit each.
+// Printable ASCII is 32 to 126: as signed bytes, above 31 but not 127 (128
+// and above are below 0).
+constexpr std::size_t kPast = vectors::Baseline::kWidth;
+std::uint32_t PrintableAt(const char* at)
+{
+    using Vectors = vectors::Baseline;
+    const Vectors::Bytes block = Vectors::Load(at);
+    return Vectors::Mask(
+        Vectors::AndNot(Vectors::Greater(block, Vectors::Splat(0x1f)), Vectors::Equal(block, Vectors::Splat(0x7f))));
+}
+
 // Puts the bytes, escaped, at `out`, which has room for four times as
-// many, and returns the end of what it put there.
+// many, and returns the end of what it put there: a vector of bytes at a
+// time while one is left, the bytes behind the printable ones moved along
+// too; the last few eight at a time and one by one.
 char* EscapeInto(char* out, std::string_view bytes)
 {
     const char* const data = bytes.data();
     const std::size_t size = bytes.size();
-    for (std::size_t i = 0; i < size;) {
-        // Most bytes of a template are printable ASCII: looked at and moved
-        // eight at a time.
+    std::size_t i = 0;
+    while (i + kPast <= size) {
+        const auto run = static_cast<std::size_t>(std::countr_one(PrintableAt(data + i)));
+        std::memcpy(out, data + i, kPast);
+        out += run;
+        i += run;
+        if (run < kPast) out = PutOther(out, bytes, i);
+    }
+    while (i < size) {
         while (i + 8 <= size && AllPrintableAscii(data + i)) {
             std::memcpy(out, data + i, 8);
             out += 8;
@@ -146,24 +166,14 @@ char* EscapeInto(char* out, std::string_view bytes)
 }
 
 // The same for bytes that may be read, and `out` written, kPast bytes past
-// their end (and four times their size): a vector of them at a time, the
-// bytes behind the printable ones moved along too.
-constexpr std::size_t kPast = vectors::Baseline::kWidth;
+// their end (and four times their size): a vector at a time to the end.
 static_assert(PreviewListener::kInsertionReadPast >= kPast);
 char* EscapeReadingPast(char* out, std::string_view bytes)
 {
-    using Vectors = vectors::Baseline;
-    const Vectors::Bytes kBelowPrintable = Vectors::Splat(0x1f);
-    const Vectors::Bytes kDelete = Vectors::Splat(0x7f);
     const std::size_t size = bytes.size();
     for (std::size_t i = 0; i < size;) {
-        // Printable ASCII is 32 to 126: as signed bytes, above 31 but not
-        // 127 (128 and above are below 0).
-        const Vectors::Bytes block = Vectors::Load(bytes.data() + i);
-        const std::uint32_t printable =
-            Vectors::Mask(Vectors::AndNot(Vectors::Greater(block, kBelowPrintable), Vectors::Equal(block, kDelete)));
+        const auto run = static_cast<std::size_t>(std::countr_one(PrintableAt(bytes.data() + i)));
         std::memcpy(out, bytes.data() + i, kPast);
-        const auto run = static_cast<std::size_t>(std::countr_one(printable));
         if (run >= size - i) return out + (size - i);
         out += run;
         i += run;
