@@ -53,18 +53,7 @@ std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& fi
     file = kNoFile;
     if (const std::int32_t code = fault::Injected("OpenOutput")) return code;
     if (const std::int32_t code = NameError(name)) return code;
-    std::int32_t code = platform::OpenOutput(name, mode, file, created);
-    // Asked of the file opened, not of its name: every spelling and link
-    // that leads to the stream's file is caught. A file this call made is
-    // new, and no stream's.
-    if (code == 0 && file != kNoFile && !created) {
-        const int stream = platform::StandardStreamOf(file);
-        if (stream >= 0) {
-            (void)platform::Close(file);
-            file = kNoFile;
-            code = kStandardInput + stream;
-        }
-    }
+    const std::int32_t code = platform::OpenOutput(name, mode, file, created);
     if (file != kNoFile) fault::HandleOpened();
     return code;
 }

@@ -70,13 +70,6 @@ enum class OutputMode {
 // Not a Windows code: an output whose name is a link to nothing, which no
 // mode writes through (bit 29 marks codes of an application's own).
 inline constexpr std::int32_t kDanglingLink = 0x20000001;
-// Not Windows codes either: an output that is the very file this program's
-// standard input, output or error is open on, however its name leads there.
-// Written through, its lines and the program's own words would overwrite
-// each other (as `cat` refuses "input file is output file").
-inline constexpr std::int32_t kStandardInput = 0x20000002;
-inline constexpr std::int32_t kStandardOutput = 0x20000003;
-inline constexpr std::int32_t kStandardError = 0x20000004;
 // Not a Windows code: a read or a cut refused because a signal asked the run
 // to stop (os_process.h); the run ends there as after a failed read.
 inline constexpr std::int32_t kStopAsked = 0x20000005;
@@ -86,9 +79,7 @@ inline constexpr std::int32_t kStopAsked = 0x20000005;
 // write it, and `created` tells whether this call made the file. In the
 // modes that look only, a missing file leaves `file` as kNoFile, once it is
 // known that the file could be made there. A name that is a link to nothing
-// fails with kDanglingLink in every mode, and an existing file that is one
-// of the program's standard streams with kStandardInput, kStandardOutput or
-// kStandardError, its handle closed again. When a failure comes after this
+// fails with kDanglingLink in every mode. When a failure comes after this
 // call made the file, `file` holds it all the same, with `created`, for the
 // caller to take away (RemoveCreated).
 std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& file, bool& created);

@@ -54,9 +54,6 @@ void OpenOutput(std::span<const Phase> phases, std::size_t i, Existing existing,
         output.Open(name, ModeFor(existing, purpose));
     } catch (const EInOutError& e) {
         if (e.ErrorCode() == os::kDanglingLink) throw EDanglingLink(name);
-        if (e.ErrorCode() >= os::kStandardInput && e.ErrorCode() <= os::kStandardError) {
-            throw EOutputIsStandardStream(name, e.ErrorCode() - os::kStandardInput);
-        }
         if (e.ErrorCode() == os::win_error::kFileExists && existing == Existing::kKeep) throw EOutputExists(name);
         // Held, perhaps by this very run: a link to a template or to the
         // other output may have been put under the name since its check.
@@ -66,6 +63,16 @@ void OpenOutput(std::span<const Phase> phases, std::size_t i, Existing existing,
                                    [&](os::FileHandle file) { return os::NameLeadsTo(name, file); });
         }
         throw;
+    }
+    // An output that is the very file this program's standard input, output
+    // or error is open on: written through, its lines and the program's own
+    // words would overwrite each other (as `cat` refuses "input file is
+    // output file"). Asked of the file opened, not of its name, so that every
+    // spelling and link that leads there is caught; a file this run made is
+    // new, and no stream's.
+    if (output.IsOpen() && !output.Created()) {
+        const int stream = os::StandardStreamOf(output.Handle());
+        if (stream >= 0) throw EOutputIsStandardStream(name, stream);
     }
     // In a run a file held already mostly refuses the open above (a sharing
     // violation); where the file system keeps no locks, this is what catches
