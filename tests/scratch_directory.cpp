@@ -11,8 +11,6 @@
 #include <random>
 #include <sstream>
 
-#include "os_fault_injection.h"
-
 namespace varnholm::test {
 
 namespace fs = std::filesystem;
@@ -63,18 +61,6 @@ std::optional<std::string> ReadBytes(const std::string& name)
     std::size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.append(chunk, got);
     return bytes;
-}
-
-int OpenHandleCount()
-{
-#ifdef _WIN32
-    // Wine reports no process handle count; count at Varnholm's own layer.
-    return static_cast<int>(os::fault::LiveHandles());
-#else
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
-    return count;
-#endif
 }
 
 bool SetAppendOnly(const std::string& name, bool on)

@@ -43,7 +43,8 @@ std::optional<std::string> ReadBytes(const std::string& name);
 bool SetAppendOnly(const std::string& name, bool on);
 
 // Handles this process has open (on Windows: those opened through
-// Varnholm's file layer): compared before and after an operation, it shows
+// Varnholm's file layer, counted in the tests' hooked library, which a test
+// that asks must link): compared before and after an operation, it shows
 // whether the operation leaked one.
 int OpenHandleCount();
 
