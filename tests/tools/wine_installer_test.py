@@ -155,13 +155,20 @@ class Tester:
         line = command.replace("%1", argument).replace("%V", argument)
         program, rest = re.match(r'"([^"]+)"\s*(.*)', line).groups()
         starter = self.wine.start([program, re.sub(r'^"|"$', "", rest)])
+        # Only a window of this test's own prefix: other tests may run a
+        # Varnholm.exe of theirs meanwhile, each in a folder of its own.
+        ours = b"WINEPREFIX=" + os.fsencode(self.wine.prefix)
         deadline = time.time() + PATIENCE
         while time.time() < deadline:
             for pid in filter(str.isdigit, os.listdir("/proc")):
                 try:
                     with open("/proc/%s/cmdline" % pid, "rb") as f:
                         cmdline = f.read()
-                    if b"Varnholm.exe" in cmdline and b"varnholm-start" not in cmdline:
+                    if b"Varnholm.exe" not in cmdline or b"varnholm-start" in cmdline:
+                        continue
+                    with open("/proc/%s/environ" % pid, "rb") as f:
+                        environment = f.read().split(b"\0")
+                    if ours in environment:
                         folder = os.readlink("/proc/%s/cwd" % pid)
                         # The window, and the desktop Wine started for it.
                         self.wine.stop()
