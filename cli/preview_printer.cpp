@@ -66,19 +66,6 @@ std::size_t ControlLength(std::string_view bytes, std::size_t at, std::size_t& p
     return 0;
 }
 
-// Whether the eight bytes at `at` are all printable ASCII (32 to 126): no
-// byte below 32, and none of 127 or more, tested in one word.
-bool AllPrintableAscii(const char* at)
-{
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kTops = 0x8080808080808080;
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    const std::uint64_t below32 = (word - 0x20 * kOnes) & ~word & kTops;
-    const std::uint64_t above126 = ((word + (127 - 126) * kOnes) | word) & kTops;
-    return (below32 | above126) == 0;
-}
-
 // How many bytes at the end of `bytes` begin a UTF-8 character that goes
 // on beyond them: 0 to 3. Always 0 where text is in a Windows code page.
 std::size_t CutCharacterAtEnd(std::string_view bytes)
@@ -140,7 +127,7 @@ std::uint32_t PrintableAt(const char* at)
 // Puts the bytes, escaped, at `out`, which has room for four times as
 // many, and returns the end of what it put there: a vector of bytes at a
 // time while one is left, the bytes behind the printable ones moved along
-// too; the last few eight at a time and one by one.
+// too; the last few one by one.
 char* EscapeInto(char* out, std::string_view bytes)
 {
     const char* const data = bytes.data();
@@ -154,11 +141,6 @@ char* EscapeInto(char* out, std::string_view bytes)
         if (run < kPast) out = PutOther(out, bytes, i);
     }
     while (i < size) {
-        while (i + 8 <= size && AllPrintableAscii(data + i)) {
-            std::memcpy(out, data + i, 8);
-            out += 8;
-            i += 8;
-        }
         while (i < size && static_cast<unsigned char>(data[i] - 0x20) < 0x5f) *out++ = data[i++];
         if (i < size) out = PutOther(out, bytes, i);
     }
