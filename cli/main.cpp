@@ -12,7 +12,7 @@
 
 #include "command_line.h"
 #include "in_out_error.h"
-#include "os_file.h"
+#include "file_rules.h"
 #include "os_process.h"
 #include "preview_printer.h"
 #include "project_generation.h"
@@ -83,7 +83,7 @@ int Main(int argc, char** argv)
 
     if (line.hasDirectory) {
         // In the words of every other failure, on every system.
-        if (const std::int32_t code = varnholm::os::ChangeDirectory(line.directory)) {
+        if (const std::int32_t code = varnholm::files::ChangeDirectory(line.directory)) {
             PrintError(line.directory, varnholm::InOutErrorMessage(code));
             return kExitFailure;
         }

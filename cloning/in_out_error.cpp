@@ -87,6 +87,8 @@ ETemplateChanged::ETemplateChanged(const std::string& templateName)
 {
 }
 
+EStopAsked::EStopAsked() : Exception("The run was asked to stop") {}
+
 EStopped::EStopped(int signal, const std::string& signalName, const std::string& outputName, bool holdsPart)
     : Exception(
           "The run was stopped by " + signalName +

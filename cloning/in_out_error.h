@@ -125,6 +125,14 @@ public:
     explicit ETemplateChanged(const std::string& templateName);
 };
 
+// Raised by a read or a cut once a signal asked the run to stop
+// (os_process.h): the run ends there as after a failed read, and tells it
+// as an EStopped, with what it knows of the output it was writing.
+class EStopAsked : public Exception {
+public:
+    EStopAsked();
+};
+
 // Raised when a signal (Ctrl+C, a hang-up, a quit, a terminate) stopped the
 // run: the output being written holds the lines written before it, as after
 // a failed write, or was not written at all.

@@ -23,7 +23,7 @@ void LineReader::Open(const std::string& name)
 {
     Close();
     name_ = name;
-    Check(os::OpenForReading(name, *file_.Receive()), name_);
+    Check(files::OpenForReading(name, *file_.Receive()), name_);
     Check(os::StateOf(file_.Get(), opened_), name_);
 }
 
@@ -43,7 +43,11 @@ std::size_t LineReader::MoveToFront(std::size_t keepFrom)
     return keepFrom;
 }
 
-void LineReader::Fail(std::int32_t code) const { Throw(code, name_); }
+void LineReader::Fail(std::int32_t code) const
+{
+    if (os::stopSignal != 0) throw EStopAsked();
+    Throw(code, name_);
+}
 
 bool LineReader::AtEndOfLoads()
 {
@@ -63,7 +67,7 @@ std::string LineReader::ReadLine()
 std::size_t LineReader::LoadAgain(std::uint64_t offset, char* load, std::size_t skip)
 {
     std::size_t got = 0;
-    Check(os::ReadAt(file_.Get(), offset, load, kLineBufferSize, got), name_);
+    Check(files::ReadAt(file_.Get(), offset, load, kLineBufferSize, got), name_);
     // Only bytes read once are asked for again: an end now means that
     // another program cut the file meanwhile (a lock on POSIX only advises).
     if (got <= skip) throw ETemplateChanged(name_);
@@ -138,17 +142,17 @@ LineWriter::~LineWriter()
     if (file_.IsOpen()) (void)FlushBuffer();
 }
 
-void LineWriter::Open(const std::string& name, os::OutputMode mode)
+void LineWriter::Open(const std::string& name, files::OutputMode mode)
 {
     Close();
     name_ = name;
     created_ = cut_ = false;
-    Check(os::OpenOutput(name, mode, *file_.Receive(), created_), name_);
+    Check(files::OpenOutput(name, mode, *file_.Receive(), created_), name_);
 }
 
 void LineWriter::Cut()
 {
-    Check(os::Cut(file_.Get()), name_);
+    Check(files::Cut(file_.Get()), name_);
     cut_ = true;
 }
 

@@ -22,7 +22,9 @@
 #include "byte_vectors.h"
 #include "in_out_error.h"
 #include "line_bytes.h"
+#include "file_rules.h"
 #include "os_file.h"
+#include "os_process.h"
 
 namespace varnholm {
 
@@ -141,7 +143,9 @@ private:
         const std::size_t at = fill_;
         char* const load = window_ + at;
         const auto [code, got] = os::Read(file_.Get(), load, kLineBufferSize);
-        if (code != 0) [[unlikely]]
+        // A stop asked for during the read ends the run there as a failed
+        // read would: what it read is not taken.
+        if (code != 0 || os::stopSignal != 0) [[unlikely]]
             Fail(code);
         // Looked for once a load, not once a line. A load is mostly a whole
         // one, which holds none: that is told with a few compares, not a call.
@@ -190,7 +194,7 @@ public:
     // modes that look only, nothing is made, and a missing file leaves the
     // writer closed. When the open fails after it made the file, the writer
     // keeps it open and Created(), for RemoveIfUnwritten to take away.
-    void Open(const std::string& name, os::OutputMode mode = os::OutputMode::kOpenOrCreate);
+    void Open(const std::string& name, files::OutputMode mode = files::OutputMode::kOpenOrCreate);
 
     bool IsOpen() const { return file_.IsOpen(); }
     // True when Open made the file.
@@ -220,7 +224,7 @@ public:
 
     // True while the output's name still leads to the file this writer has
     // open: no other program has removed it or put another under its name.
-    bool StillNamed() const { return os::NameLeadsTo(name_, file_.Get()); }
+    bool StillNamed() const { return files::NameLeadsTo(name_, file_.Get()); }
     const std::string& Name() const { return name_; }
 
     // Appends the line followed by CR LF.

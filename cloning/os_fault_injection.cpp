@@ -25,6 +25,7 @@ long liveHandles = 0;
 }  // namespace
 
 bool counting = false;
+std::int32_t heldFailure = 0;
 
 void StartCounting()
 {

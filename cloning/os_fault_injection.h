@@ -59,17 +59,30 @@ extern bool counting;  // between StartCounting or FailCall and Stop
 std::int32_t CountedCall(const char* call);
 int CountedLock();
 
-// For os_file.cpp: the code injected into this call, or 0 to let it through,
-// and the count of open handles. Only the tests' build of the library has
-// the hook; in the programs' build every call goes through.
+// For the file calls: the code injected into this call, or 0 to let it
+// through, and the count of open handles. Only the tests' build of the
+// library has the hook; in the programs' build every call goes through.
+// A call made in two steps (ReadOnce then ReadAgainOrFail, WriteOnce then
+// WriteRest) asks FailsNow in its first, which then fails without reaching
+// the system, and takes the code with HeldFailure in its second.
 #ifdef VARNHOLM_FAULT_HOOKS
 inline std::int32_t Injected(const char* call) { return counting ? CountedCall(call) : 0; }
+extern std::int32_t heldFailure;
+inline bool FailsNow(const char* call) { return (heldFailure = Injected(call)) != 0; }
+inline std::int32_t HeldFailure()
+{
+    const std::int32_t code = heldFailure;
+    heldFailure = 0;
+    return code;
+}
 // The errno injected into this lock, or 0 to let it through.
 inline int InjectedLockError() { return counting ? CountedLock() : 0; }
 void HandleOpened();
 void HandleClosed();
 #else
 inline std::int32_t Injected(const char*) { return 0; }
+inline bool FailsNow(const char*) { return false; }
+inline std::int32_t HeldFailure() { return 0; }
 inline int InjectedLockError() { return 0; }
 inline void HandleOpened() {}
 inline void HandleClosed() {}

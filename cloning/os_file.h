@@ -1,14 +1,20 @@
-// The one narrow interface between the line files and the operating system.
-// Each platform implements it in a file of its own (os_file_linux.cpp,
-// os_file_win32.cpp); nothing above this header knows which one it runs on.
+// The one narrow interface between the program and the operating system:
+// each call is declared here once and defined by each system in a file of
+// its own (os_file_linux.cpp, os_file_win32.cpp); nothing above this header
+// knows which one it runs on.
 //
-// Every call returns 0 on success or a Windows system error code; the line
-// files turn a non-zero code into an EInOutError. Names follow Windows rules
-// on every platform: a backslash separates directories.
+// The calls answer questions about files (what stands under a name, which
+// file a handle is, whether it may be written, whether another program holds
+// it) and do one thing each; what an answer refuses is decided above them,
+// once for every system (file_rules.h). Every call returns 0 on success or a
+// Windows system error code, the system's own there and its errno's match
+// elsewhere; the line files turn a non-zero code into an EInOutError. Names
+// follow Windows rules on every platform: a backslash separates directories.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace varnholm::os {
@@ -49,43 +55,45 @@ inline constexpr FileHandle kNoFile = -1;
 // lose the bytes, and a device (/dev/null, a port, the console) would take
 // them without a file to show for them. On POSIX a name that stands for a
 // descriptor (/dev/stdout, /proc/self/fd/1, or a link to one) is refused as
-// an output too, whatever the descriptor is open on.
+// an output too, whatever the descriptor is open on, unless it is one of the
+// program's own standard streams, which the rules above tell apart.
 //
-// On Windows a colon anywhere but after a drive letter names a hidden stream
-// of a file: every call below refuses such a name with code 123, before the
-// system sees it.
+// A name passed here holds no NUL byte and opens no device (DeviceName):
+// the rules above refuse those before any call sees them.
 
-// How an output is opened.
-enum class OutputMode {
-    kOpenOrCreate,  // an existing file as it is, a missing one made
-    kCreateNew,     // only where no entry of that name is: one that stands
-                    // there, whatever it is, fails with code 80 unopened
-    kLookOnly,      // as kOpenOrCreate would, but nothing is made: an existing
-                    // file is opened for reading only, after the checks a
-                    // write open would make, as far as the system tells them
-                    // without one
-    kLookForNew,    // as kCreateNew would, but nothing is made or opened
+// What stands under a name, as a look at the name itself tells.
+enum class Entry {
+    kNothing,
+    kLinkToNothing,  // a link whose target is not there
+    kSomething,      // a file, a folder, a device, or a link to any of them
 };
 
-// Not a Windows code: an output whose name is a link to nothing, which no
-// mode writes through (bit 29 marks codes of an application's own).
-inline constexpr std::int32_t kDanglingLink = 0x20000001;
-// Not a Windows code: a read or a cut refused because a signal asked the run
-// to stop (os_process.h); the run ends there as after a failed read.
-inline constexpr std::int32_t kStopAsked = 0x20000005;
+// What stands under the name, asked without opening it, so that no right to
+// the file and no kind of file changes the answer: 0 and the entry, or the
+// code of a failure to tell.
+std::int32_t Standing(const std::string& name, Entry& entry);
 
-// Opens an output once, for the whole of its use, and never cuts it: the
-// handle goes to `file`, locked so that others may read the file but not
-// write it, and `created` tells whether this call made the file. In the
-// modes that look only, a missing file leaves `file` as kNoFile, once it is
-// known that the file could be made there. A name that is a link to nothing
-// fails with kDanglingLink in every mode. When a failure comes after this
-// call made the file, `file` holds it all the same, with `created`, for the
-// caller to take away (RemoveCreated).
-std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& file, bool& created);
+// Makes the output where nothing stands, and holds it so that others may
+// read it but not write it: kFileExists, unmade, when anything stands there,
+// a link to nothing too. A file made that then cannot be held is handed back
+// in `file` all the same, with `created`, for the caller to take away.
+std::int32_t MakeNew(const std::string& name, FileHandle& file, bool& created);
 
-// Cuts an open output to length 0 (a device has no length to cut). Fails
-// with kStopAsked, cutting nothing, once a signal asked the run to stop.
+// Opens an existing output for writing, once for the whole of its use,
+// without cutting it, and holds it as MakeNew does; kFileNotFound when no
+// file stands there (a link to nothing included).
+std::int32_t OpenExisting(const std::string& name, FileHandle& file);
+
+// Opens an existing output for reading only, after the checks a write open
+// would make, as far as the system tells them without one; kFileNotFound
+// when no file stands there.
+std::int32_t LookAtExisting(const std::string& name, FileHandle& file);
+
+// 0 when a file of that name could be made, as far as the system tells
+// without making one: its folder is there, on a disk, and takes new files.
+std::int32_t DirectoryTakesNewFile(const std::string& name);
+
+// Cuts an open output to length 0 (a device has no length to cut).
 std::int32_t Cut(FileHandle file);
 
 class UniqueFile;
@@ -111,9 +119,12 @@ bool NameLeadsTo(const std::string& name, FileHandle file);
 // Opens an existing file for reading; others may read it but not write it.
 std::int32_t OpenForReading(const std::string& name, FileHandle& file);
 
-// Which of the program's standard streams `file` is the very file of, by
-// identity: 0 for input, 1 for output, 2 for error, or -1 for none.
-int StandardStreamOf(FileHandle file);
+// The handle of standard input (0), output (1) or error (2), or kNoFile.
+FileHandle StandardHandle(int stream);
+
+// Whether `file` is open on the very file that the standard stream's handle
+// `stream` is, as far as the system can tell of a stream it was handed.
+bool SameFileAsStream(FileHandle file, FileHandle stream);
 
 // What tells whether a file's bytes have changed: its size and the times the
 // system sets whenever they, or the file, change. Where another program may
@@ -138,8 +149,7 @@ struct ReadResult {
 // interrupted or took part of the bytes) goes on to a call of its own.
 
 // One read of up to capacity bytes, as the system makes it: how many it read,
-// or less than 0 when it read nothing. Once a signal asked the run to stop,
-// it reads nothing, and ReadAgainOrFail gives kStopAsked.
+// or less than 0 when it read nothing.
 std::ptrdiff_t ReadOnce(FileHandle file, char* buffer, std::size_t capacity);
 // Right after a ReadOnce that read nothing, with the same arguments: reads
 // again while the system says the read was interrupted; otherwise the code
@@ -185,27 +195,25 @@ std::int32_t Close(FileHandle file);
 // that cannot be looked up denotes no file.
 bool SameFile(const std::string& first, const std::string& second);
 
-// True when both names lead to the same directory entry, whether or not it
-// exists: through any links, the same directory and the same file name as
-// the folder compares names (regardless of letter case on Windows, and on
-// POSIX in a folder that folds case).
-bool SameEntry(const std::string& first, const std::string& second);
+// True when the two names, already resolved to a directory and a file name
+// each, name one directory entry as this system compares names.
+bool SameName(const std::string& first, const std::string& second);
 
-// What stands under the name, asked without opening it, so that no right to
-// the file and no kind of file changes the answer: 0 for nothing,
-// kDanglingLink for a link whose target is not there, kFileExists for
-// anything else (a file, a folder, a device, a link to any of them), or the
-// code of a failure to tell.
-std::int32_t Standing(const std::string& name);
+// True when the two file names name one entry of `folder` as that folder
+// compares names: a folder may fold letter case where the system does not.
+bool SameNameInFolder(const std::string& folder, const std::string& first, const std::string& second);
 
-// True when the name is a link whose target is not there. Never fails: a
-// name that cannot be looked up is no such link.
-bool IsLinkToNothing(const std::string& name);
+// Where the link `nativeName` points, as it is written in the link (relative
+// to its directory, or absolute), or nothing when the name is no link.
+std::optional<std::string> LinkTarget(const std::string& nativeName);
+
+// 0, or the code that refuses a name this system would not take for a file
+// of its own (123 for a stream of a file on Windows).
+std::int32_t NameError(const std::string& name);
 
 // The device this system opens in place of a file of that name, such as
 // "NUL" for nul.x.eww on Windows, or empty when the name is a file's. Always
-// empty on POSIX, where a device is a file in /dev. The names that open
-// devices are never opened by SameFile either, so looking never reaches one.
+// empty on POSIX, where a device is a file in /dev.
 std::string DeviceName(const std::string& name);
 
 // Makes `name` the working directory: 0, or the code of the failure, as

@@ -24,11 +24,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "os_errno_posix.h"
 #include "os_fault_injection.h"
-#include "os_platform.h"
+#include "os_file.h"
 
 namespace varnholm::os {
 namespace posix {
@@ -120,7 +121,6 @@ std::int32_t WindowsErrorFromErrno(int err, const std::string& nativeName)
 
 }  // namespace posix
 
-namespace platform {
 namespace {
 
 std::int32_t Fail(const std::string& nativeName) { return posix::WindowsErrorFromErrno(errno, nativeName); }
@@ -133,6 +133,22 @@ enum class Role { kTemplate, kOutput };
 // to show for them, and a directory is no file at all. Windows refuses the
 // same, so "generated" is only ever said of files.
 bool Allowed(mode_t mode) { return S_ISREG(mode); }
+
+// Whether the descriptor is open on the very file one of the program's
+// standard streams is: such a name is let through, so that the rules above
+// refuse it in words of their own.
+bool IsStandardStream(int fd)
+{
+    struct stat opened {};
+    struct stat standard {};
+    if (::fstat(fd, &opened) != 0) return false;
+    for (int stream = 0; stream < 3; ++stream) {
+        if (::fstat(stream, &standard) == 0 && standard.st_dev == opened.st_dev && standard.st_ino == opened.st_ino) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // True when `nativeName`, or a link on the way from it, is one of the names
 // that stand for a descriptor (/dev/stdout, /dev/fd/1, /proc/self/fd/1):
@@ -147,7 +163,7 @@ bool ThroughDescriptorLink(const std::string& nativeName)
     std::string path = nativeName;
     // As many links as the system itself follows before it gives up.
     for (int hop = 0; hop < 40 && !inDescriptorFolders(path); ++hop) {
-        const std::optional<std::string> target = platform::LinkTarget(path);
+        const std::optional<std::string> target = os::LinkTarget(path);
         if (!target) return false;
         path = target->starts_with('/') ? *target : posix::ParentDirectory(path) + "/" + *target;
     }
@@ -304,9 +320,9 @@ std::int32_t OpenChecked(const std::string& nativeName, int flags, Role role, in
     if (::fstat(opened, &st) != 0) {
         code = Fail(nativeName);
     } else if (!Allowed(st.st_mode) ||
-               (role == Role::kOutput && ThroughDescriptorLink(nativeName) && StandardStreamOf(opened) < 0)) {
-        // A standard stream's file is refused by os_file.cpp in words of its
-        // own, whatever name leads to it.
+               (role == Role::kOutput && ThroughDescriptorLink(nativeName) && !IsStandardStream(opened))) {
+        // A standard stream's file is refused above in words of its own,
+        // whatever name leads to it.
         // Windows too refuses to open a directory or a device as a file.
         code = win_error::kAccessDenied;
     } else if (::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK) != 0) {
@@ -345,26 +361,16 @@ bool IsDanglingLink(const std::string& nativeName)
 }
 
 // Whether a file of that name could be made: its directory may be written.
-std::int32_t DirectoryTakesNewFile(const std::string& nativeName)
+std::int32_t FolderTakesNewFile(const std::string& nativeName)
 {
     const std::string directory = posix::ParentDirectory(nativeName);
     return ::access(directory.c_str(), W_OK | X_OK) == 0 ? 0 : Fail(nativeName);
 }
 
-// What stands under the name, for the modes that make a file only where
-// none is: kFileExists for anything, kDanglingLink for a link to nothing,
-// 0 for nothing at all.
-std::int32_t StandingNative(const std::string& nativeName)
-{
-    struct stat st {};
-    if (::lstat(nativeName.c_str(), &st) != 0) return errno == ENOENT ? 0 : Fail(nativeName);
-    return IsDanglingLink(nativeName) ? kDanglingLink : win_error::kFileExists;
-}
-
 // Makes the output here and now, or not at all (O_EXCL: even a link to
 // nothing counts as there), and holds it. A file made that cannot be held
 // is handed back in `file` all the same, for the caller to take away.
-std::int32_t MakeNew(const std::string& nativeName, FileHandle& file, bool& created)
+std::int32_t MakeNewNative(const std::string& nativeName, FileHandle& file, bool& created)
 {
     int made = -1;
     const std::int32_t code = OpenChecked(nativeName, O_WRONLY | O_CREAT | O_EXCL, Role::kOutput, made);
@@ -375,10 +381,7 @@ std::int32_t MakeNew(const std::string& nativeName, FileHandle& file, bool& crea
         created = true;
         return code != 0 ? code : HoldFile(made, Hold::kWrite, nativeName);
     }
-    if (code != win_error::kFileExists) return code;
-    // Gone again already: it was there a moment ago all the same.
-    const std::int32_t standing = StandingNative(nativeName);
-    return standing != 0 ? standing : win_error::kFileExists;
+    return code;
 }
 
 // In a folder that others may write and that keeps each entry to its owner
@@ -428,7 +431,7 @@ std::int32_t LookAtWriteOnly(const std::string& nativeName, FileHandle& file)
     std::int32_t code = 0;
     if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO, &st) != 0) {
         code = Fail(nativeName);
-    } else if (!Allowed(st.stx_mode) || (ThroughDescriptorLink(nativeName) && StandardStreamOf(fd) < 0) ||
+    } else if (!Allowed(st.stx_mode) || (ThroughDescriptorLink(nativeName) && !IsStandardStream(fd)) ||
                (st.stx_attributes & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) != 0) {
         code = win_error::kAccessDenied;
     } else if (LockListed(st)) {
@@ -444,11 +447,10 @@ std::int32_t LookAtWriteOnly(const std::string& nativeName, FileHandle& file)
 
 // An existing output, opened and held as `hold` says; kFileNotFound when
 // there is none.
-std::int32_t OpenExisting(const std::string& nativeName, int flags, Hold hold, FileHandle& file)
+std::int32_t OpenExistingNative(const std::string& nativeName, int flags, Hold hold, FileHandle& file)
 {
     if (const std::int32_t code = PlantedByAnother(nativeName)) return code;
     const std::int32_t code = OpenHeld(nativeName, flags, Role::kOutput, hold, file);
-    if (code == win_error::kFileNotFound && IsDanglingLink(nativeName)) return kDanglingLink;
     if (code != 0) return code;
     if (const std::int32_t changed = StillAsLookedAt(nativeName, static_cast<int>(file))) {
         ::close(static_cast<int>(file));
@@ -460,34 +462,34 @@ std::int32_t OpenExisting(const std::string& nativeName, int flags, Hold hold, F
 
 }  // namespace
 
-std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& file, bool& created)
+std::int32_t Standing(const std::string& name, Entry& entry)
 {
     const std::string nativeName = NativeName(name);
-    switch (mode) {
-    case OutputMode::kCreateNew:
-        return MakeNew(nativeName, file, created);
-    case OutputMode::kLookForNew:
-        if (const std::int32_t standing = StandingNative(nativeName)) return standing;
-        return DirectoryTakesNewFile(nativeName);
-    case OutputMode::kLookOnly: {
-        const std::int32_t code = OpenExisting(nativeName, O_RDONLY, Hold::kTestWrite, file);
-        if (code == win_error::kAccessDenied) return LookAtWriteOnly(nativeName, file);
-        return code == win_error::kFileNotFound ? DirectoryTakesNewFile(nativeName) : code;
-    }
-    case OutputMode::kOpenOrCreate:
-        // A new output, the common case, takes one open; an entry that is
-        // there already is opened in its turn. One that keeps coming and
-        // going between the two wins in the end.
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            const std::int32_t made = MakeNew(nativeName, file, created);
-            if (made != win_error::kFileExists) return made;
-            const std::int32_t code = OpenExisting(nativeName, O_WRONLY, Hold::kWrite, file);
-            if (code != win_error::kFileNotFound) return code;
-        }
-        return win_error::kFileExists;
-    }
-    return win_error::kInvalidParameter;
+    struct stat st {};
+    entry = Entry::kNothing;
+    if (::lstat(nativeName.c_str(), &st) != 0) return errno == ENOENT ? 0 : Fail(nativeName);
+    entry = IsDanglingLink(nativeName) ? Entry::kLinkToNothing : Entry::kSomething;
+    return 0;
 }
+
+std::int32_t MakeNew(const std::string& name, FileHandle& file, bool& created)
+{
+    return MakeNewNative(NativeName(name), file, created);
+}
+
+std::int32_t OpenExisting(const std::string& name, FileHandle& file)
+{
+    return OpenExistingNative(NativeName(name), O_WRONLY, Hold::kWrite, file);
+}
+
+std::int32_t LookAtExisting(const std::string& name, FileHandle& file)
+{
+    const std::string nativeName = NativeName(name);
+    const std::int32_t code = OpenExistingNative(nativeName, O_RDONLY, Hold::kTestWrite, file);
+    return code == win_error::kAccessDenied ? LookAtWriteOnly(nativeName, file) : code;
+}
+
+std::int32_t DirectoryTakesNewFile(const std::string& name) { return FolderTakesNewFile(NativeName(name)); }
 
 std::int32_t Cut(FileHandle file)
 {
@@ -554,6 +556,10 @@ std::int32_t RemoveIfStillNamed(const std::string& name, FileHandle file)
 
 std::int32_t RemoveCreated(const std::string& name, UniqueFile& file)
 {
+    if (const std::int32_t code = fault::Injected("RemoveCreated")) {
+        (void)file.Close();
+        return code;
+    }
     const std::int32_t code = RemoveIfStillNamed(name, file.Get());
     (void)file.Close();  // on the way out of another failure, which is told
     return code;
@@ -588,6 +594,7 @@ std::int32_t OpenForReading(const std::string& name, FileHandle& file)
 
 std::int32_t StateOf(FileHandle file, FileState& state)
 {
+    if (const std::int32_t code = fault::Injected("StateOf")) return code;
     struct stat st {};
     if (::fstat(static_cast<int>(file), &st) != 0) return Fail({});
     constexpr std::int64_t kNanoseconds = 1000000000;
@@ -602,15 +609,18 @@ FileHandle StandardHandle(int stream) { return stream; }
 
 bool SameFileAsStream(FileHandle file, FileHandle stream) { return SameOpenFile(file, stream); }
 
-// Nothing around the system call: the call made once a load jumps straight
-// to it, and keeps nothing for what is rare.
+// Nothing around the system call but the tests' hook, which the programs'
+// build has not: the call made once a load jumps straight to it, and keeps
+// nothing for what is rare.
 std::ptrdiff_t ReadOnce(FileHandle file, char* buffer, std::size_t capacity)
 {
+    if (fault::FailsNow("Read")) return -1;
     return ::read(static_cast<int>(file), buffer, capacity);
 }
 
 ReadResult ReadAgainOrFail(FileHandle file, char* buffer, std::size_t capacity)
 {
+    if (const std::int32_t code = fault::HeldFailure()) return {code, 0};
     ssize_t n = -1;
     while (n < 0 && errno == EINTR) n = ::read(static_cast<int>(file), buffer, capacity);
     if (n < 0) return {Fail({}), 0};
@@ -630,11 +640,13 @@ std::int32_t ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::si
 
 std::ptrdiff_t WriteOnce(FileHandle file, const char* data, std::size_t size)
 {
+    if (fault::FailsNow("Write")) return -1;
     return ::write(static_cast<int>(file), data, size);
 }
 
 std::int32_t WriteRest(FileHandle file, const char* data, std::size_t size, std::ptrdiff_t taken)
 {
+    if (const std::int32_t code = fault::HeldFailure()) return code;
     for (ssize_t n = taken;; n = ::write(static_cast<int>(file), data, size)) {
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -651,10 +663,14 @@ std::int32_t WriteRest(FileHandle file, const char* data, std::size_t size, std:
 
 std::int32_t Close(FileHandle file)
 {
-    // On Linux the descriptor is gone even when close reports EINTR, so it
-    // is never retried (a retry could close a descriptor opened meanwhile).
-    if (::close(static_cast<int>(file)) != 0 && errno != EINTR) return Fail({});
-    return 0;
+    // A failed close has released the descriptor all the same: on Linux it
+    // is gone even when close reports EINTR, so it is never retried (a retry
+    // could close a descriptor opened meanwhile).
+    const std::int32_t injected = fault::Injected("Close");
+    const bool failed = ::close(static_cast<int>(file)) != 0 && errno != EINTR;
+    const std::int32_t code = failed ? Fail({}) : 0;
+    fault::HandleClosed();
+    return injected != 0 ? injected : code;
 }
 
 bool SameFile(const std::string& first, const std::string& second)
@@ -720,10 +736,6 @@ bool SameNameInFolder(const std::string& folder, const std::string& first, const
 std::int32_t NameError(const std::string&) { return 0; }
 std::string DeviceName(const std::string&) { return {}; }
 
-bool IsLinkToNothing(const std::string& name) { return IsDanglingLink(NativeName(name)); }
-
-std::int32_t Standing(const std::string& name) { return StandingNative(NativeName(name)); }
-
 std::optional<std::string> LinkTarget(const std::string& nativeName)
 {
     std::string target(256, '\0');
@@ -753,5 +765,4 @@ std::string NativeName(const std::string& name)
     return native;
 }
 
-}  // namespace platform
 }  // namespace varnholm::os

@@ -15,10 +15,11 @@
 
 #include "code_page.h"
 #include "in_out_error.h"
-#include "os_platform.h"
+#include "os_fault_injection.h"
+#include "os_file.h"
 #include "windows_names.h"
 
-namespace varnholm::os::platform {
+namespace varnholm::os {
 namespace {
 
 HANDLE AsHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
@@ -166,7 +167,7 @@ std::int32_t VolumeWritable(HANDLE handle)
 // file to it, which a run learns by making the file. "File not found" is
 // kept for the templates: a directory that is missing is an invalid file
 // name.
-std::int32_t DirectoryTakesNewFile(const std::string& name, bool askAccess)
+std::int32_t FolderTakesNewFile(const std::string& name, bool askAccess)
 {
     // Its rights only for a preview: a run may make a file in a folder whose
     // permissions this user may not read.
@@ -209,31 +210,33 @@ bool ListedButLeadsNowhere(const std::string& name)
 // whatever stands there and whoever may open it.
 bool Listed(const std::string& pattern) { return SearchFolder(pattern) == 0; }
 
-// What stands under the name: nothing (0), a link whose target is not there
-// (kDanglingLink), anything else (kFileExists), or the code of a failure to
-// tell. Asked of its attributes and of the folder's list, never by opening
-// it, so that neither this user's rights to it nor its kind (a pipe, a
-// device, a link that loops) change the answer.
-std::int32_t StandingOf(const std::string& name)
+// What stands under the name: nothing, a link whose target is not there, or
+// anything else, or the code of a failure to tell. Asked of its attributes
+// and of the folder's list, never by opening it, so that neither this
+// user's rights to it nor its kind (a pipe, a device, a link that loops)
+// change the answer.
+std::int32_t StandingOf(const std::string& name, Entry& entry)
 {
+    entry = Entry::kSomething;
     const std::wstring wide = FromCodePage(name);
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return win_error::kFileExists;
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return 0;
         // Windows shows a link as a reparse point, whether or not its target is there.
         const ScopedHandle target(OpenToLookAt(name));
-        if (target.Get() != INVALID_HANDLE_VALUE) return win_error::kFileExists;
+        if (target.Get() != INVALID_HANDLE_VALUE) return 0;
         const std::int32_t code = LastError();
-        return code == win_error::kFileNotFound || code == win_error::kPathNotFound ? kDanglingLink
-                                                                                    : win_error::kFileExists;
+        if (code == win_error::kFileNotFound || code == win_error::kPathNotFound) entry = Entry::kLinkToNothing;
+        return 0;
     }
     const std::int32_t code = LastError();
     if (code == win_error::kFileNotFound || code == win_error::kPathNotFound) {
-        return ListedButLeadsNowhere(name) ? kDanglingLink : 0;
+        entry = ListedButLeadsNowhere(name) ? Entry::kLinkToNothing : Entry::kNothing;
+        return 0;
     }
     // Not to be asked of (a link that loops, or leads where this user may
     // not look), yet the folder may list it all the same.
-    if (Listed(name)) return win_error::kFileExists;
+    if (Listed(name)) return 0;
     // Wine lists no entry it cannot look at, yet answers for its name with
     // "cannot resolve" or "access denied" where it would say "not found" of
     // a name that is not there: in a folder this user may list, something
@@ -241,8 +244,9 @@ std::int32_t StandingOf(const std::string& name)
     if (code == win_error::kCantResolveFilename || code == win_error::kAccessDenied) {
         std::string folder = ParentDirectory(name);
         if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
-        if (Listed(folder + "*")) return win_error::kFileExists;
+        if (Listed(folder + "*")) return 0;
     }
+    entry = Entry::kNothing;
     return code;
 }
 
@@ -272,77 +276,51 @@ std::int32_t RefusedIfReadOnly(FileHandle& file)
     return win_error::kAccessDenied;
 }
 
-// A missing output, looked at as `mode` says: a link to nothing is refused,
-// and a file could be made in its directory.
-std::int32_t MissingOutput(const std::string& name, bool askAccess)
-{
-    if (StandingOf(name) == kDanglingLink) return kDanglingLink;
-    return DirectoryTakesNewFile(name, askAccess);
-}
-
 // An output is only written, never read: a file this user may write but not
 // read is written all the same. Its attributes tell its identity.
 constexpr DWORD kWriteAccess = GENERIC_WRITE | FILE_READ_ATTRIBUTES;
 
-// Makes the output where nothing stands. DELETE: a file made here can be
-// taken away again through its own handle, whatever its name has come to
-// lead to meanwhile.
+}  // namespace
+
+std::int32_t Standing(const std::string& name, Entry& entry) { return StandingOf(name, entry); }
+
+// DELETE: a file made here can be taken away again through its own handle,
+// whatever its name has come to lead to meanwhile. Its folder is looked at
+// first, without asking its rights: a run may make a file in a folder whose
+// permissions this user may not read.
 std::int32_t MakeNew(const std::string& name, FileHandle& file, bool& created)
 {
+    if (const std::int32_t folder = FolderTakesNewFile(name, false)) return folder;
     const std::int32_t made = OpenShared(name, kWriteAccess | DELETE, CREATE_NEW, file);
     if (made == 0) created = true;
     return made == win_error::kFileNotFound ? win_error::kPathNotFound : made;
 }
 
-}  // namespace
-
-std::int32_t OpenOutput(const std::string& name, OutputMode mode, FileHandle& file, bool& created)
+std::int32_t OpenExisting(const std::string& name, FileHandle& file)
 {
-    switch (mode) {
-    case OutputMode::kCreateNew:
-    case OutputMode::kLookForNew: {
-        // A device stands in no folder: it is no file, and never an output.
-        if (!DeviceName(name).empty()) return win_error::kAccessDenied;
-        // Whatever stands there is kept, and asked nothing more; a link to
-        // nothing is never made through, as that would make its target.
-        if (const std::int32_t standing = StandingOf(name)) return standing;
-        const bool preview = mode == OutputMode::kLookForNew;
-        if (const std::int32_t directory = DirectoryTakesNewFile(name, preview)) return directory;
-        return preview ? 0 : MakeNew(name, file, created);
-    }
-    case OutputMode::kLookOnly: {
-        // Opened for reading only: a file watcher sees nothing written.
-        FileHandle existing = kNoFile;
-        std::int32_t code = OpenShared(name, GENERIC_READ, OPEN_EXISTING, existing);
-        if (code == win_error::kFileNotFound) return MissingOutput(name, true);
-        // One this user may write but not read is looked at without reading;
-        // whether another program holds it then only writing tells.
-        if (code == win_error::kAccessDenied) {
-            code = OpenShared(name, FILE_READ_ATTRIBUTES | READ_CONTROL, OPEN_EXISTING, existing);
-        }
-        if (code != 0) return code;
-        if (const std::int32_t writable = WritableWithoutWriting(AsHandle(existing))) {
-            ::CloseHandle(AsHandle(existing));
-            return writable;
-        }
-        file = existing;
-        return 0;
-    }
-    case OutputMode::kOpenOrCreate:
-        // A file that appears between looking and making is opened in its
-        // turn; one that keeps coming and going wins in the end.
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            const std::int32_t code = OpenShared(name, kWriteAccess, OPEN_EXISTING, file);
-            if (code == 0) return RefusedIfReadOnly(file);
-            if (code != win_error::kFileNotFound) return code;
-            if (const std::int32_t missing = MissingOutput(name, false)) return missing;
-            const std::int32_t made = MakeNew(name, file, created);
-            if (made != win_error::kFileExists) return made;
-        }
-        return win_error::kFileExists;
-    }
-    return win_error::kInvalidParameter;
+    const std::int32_t code = OpenShared(name, kWriteAccess, OPEN_EXISTING, file);
+    return code == 0 ? RefusedIfReadOnly(file) : code;
 }
+
+std::int32_t LookAtExisting(const std::string& name, FileHandle& file)
+{
+    FileHandle existing = kNoFile;
+    std::int32_t code = OpenShared(name, GENERIC_READ, OPEN_EXISTING, existing);
+    // One this user may write but not read is looked at without reading;
+    // whether another program holds it then only writing tells.
+    if (code == win_error::kAccessDenied) {
+        code = OpenShared(name, FILE_READ_ATTRIBUTES | READ_CONTROL, OPEN_EXISTING, existing);
+    }
+    if (code != 0) return code;
+    if (const std::int32_t writable = WritableWithoutWriting(AsHandle(existing))) {
+        ::CloseHandle(AsHandle(existing));
+        return writable;
+    }
+    file = existing;
+    return 0;
+}
+
+std::int32_t DirectoryTakesNewFile(const std::string& name) { return FolderTakesNewFile(name, true); }
 
 std::int32_t Cut(FileHandle file)
 {
@@ -352,6 +330,10 @@ std::int32_t Cut(FileHandle file)
 
 std::int32_t RemoveCreated(const std::string& name, UniqueFile& file)
 {
+    if (const std::int32_t code = fault::Injected("RemoveCreated")) {
+        (void)file.Close();
+        return code;
+    }
     // Removed when the handle closes: the file itself, not whatever its name
     // leads to by then.
     BY_HANDLE_FILE_INFORMATION made{};
@@ -403,6 +385,7 @@ std::int32_t OpenForReading(const std::string& name, FileHandle& file)
 
 std::int32_t StateOf(FileHandle file, FileState& state)
 {
+    if (const std::int32_t code = fault::Injected("StateOf")) return code;
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(AsHandle(file), &info)) return LastError();
     state.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
@@ -446,13 +429,18 @@ bool SameFileAsStream(FileHandle file, FileHandle stream)
 
 std::ptrdiff_t ReadOnce(FileHandle file, char* buffer, std::size_t capacity)
 {
+    if (fault::FailsNow("Read")) return -1;
     DWORD read = 0;
     if (!::ReadFile(AsHandle(file), buffer, static_cast<DWORD>(capacity), &read, nullptr)) return -1;
     return static_cast<std::ptrdiff_t>(read);
 }
 
 // A read here is never interrupted: one that failed has failed.
-ReadResult ReadAgainOrFail(FileHandle, char*, std::size_t) { return {LastError(), 0}; }
+ReadResult ReadAgainOrFail(FileHandle, char*, std::size_t)
+{
+    if (const std::int32_t code = fault::HeldFailure()) return {code, 0};
+    return {LastError(), 0};
+}
 
 std::int32_t ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got)
 {
@@ -475,26 +463,44 @@ std::int32_t ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::si
     return code;
 }
 
-std::ptrdiff_t WriteOnce(FileHandle file, const char* data, std::size_t size)
+namespace {
+
+std::ptrdiff_t WriteFileOnce(FileHandle file, const char* data, std::size_t size)
 {
     DWORD written = 0;
     if (!::WriteFile(AsHandle(file), data, static_cast<DWORD>(size), &written, nullptr)) return -1;
     return static_cast<std::ptrdiff_t>(written);
 }
 
+}  // namespace
+
+std::ptrdiff_t WriteOnce(FileHandle file, const char* data, std::size_t size)
+{
+    if (fault::FailsNow("Write")) return -1;
+    return WriteFileOnce(file, data, size);
+}
+
 std::int32_t WriteRest(FileHandle file, const char* data, std::size_t size, std::ptrdiff_t taken)
 {
+    if (const std::int32_t code = fault::HeldFailure()) return code;
     for (;;) {
         if (taken < 0) return LastError();
         if (taken == 0) return win_error::kDiskFull;  // success that moves nothing would loop forever
         data += taken;
         size -= static_cast<std::size_t>(taken);
         if (size == 0) return 0;
-        taken = WriteOnce(file, data, size);
+        taken = WriteFileOnce(file, data, size);
     }
 }
 
-std::int32_t Close(FileHandle file) { return ::CloseHandle(AsHandle(file)) ? 0 : LastError(); }
+// A failed close has released the handle all the same.
+std::int32_t Close(FileHandle file)
+{
+    const std::int32_t injected = fault::Injected("Close");
+    const std::int32_t code = ::CloseHandle(AsHandle(file)) ? 0 : LastError();
+    fault::HandleClosed();
+    return injected != 0 ? injected : code;
+}
 
 bool SameFile(const std::string& first, const std::string& second)
 {
@@ -557,10 +563,6 @@ std::int32_t ChangeDirectory(const std::string& name)
     return code == ERROR_DIRECTORY ? win_error::kPathNotFound : code;
 }
 
-bool IsLinkToNothing(const std::string& name) { return StandingOf(name) == kDanglingLink; }
-
-std::int32_t Standing(const std::string& name) { return StandingOf(name); }
-
 namespace {
 
 // A reparse point's data as the system hands it out, for the two kinds that
@@ -621,4 +623,4 @@ std::optional<std::string> LinkTarget(const std::string& nativeName)
 // Both separators are separators already.
 std::string NativeName(const std::string& name) { return name; }
 
-}  // namespace varnholm::os::platform
+}  // namespace varnholm::os

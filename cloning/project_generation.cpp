@@ -28,8 +28,7 @@ void CopyWithNameInserted(LineReader& reader, LineWriter& writer, const std::str
         writer.Cut();
         WriterSink sink(writer, projectName);
         CopyLines(reader, sink, projectName, MarkerSearch(markers));
-    } catch (const EInOutError& e) {
-        if (e.ErrorCode() != os::kStopAsked) throw;
+    } catch (const EStopAsked&) {
         const int signal = os::stopSignal;
         const bool cut = writer.WasCut();
         const bool holdsPart = writer.KeepWhatIsWritten() && cut;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "in_out_error.h"
-#include "os_file.h"
+#include "file_rules.h"
 
 namespace varnholm::plan {
 namespace {
@@ -15,15 +15,24 @@ namespace {
 // or one file reached through a link or another letter case.
 bool OneFile(const std::string& first, const std::string& second)
 {
-    return os::SameEntry(first, second) || os::SameFile(first, second);
+    return files::SameEntry(first, second) || files::SameFile(first, second);
 }
 
-os::OutputMode ModeFor(Existing existing, Purpose purpose)
+// What stands under an output's name; a failure to tell is no answer, and
+// the open that follows meets it.
+os::Entry Stands(const std::string& name)
+{
+    os::Entry entry = os::Entry::kNothing;
+    (void)files::Standing(name, entry);
+    return entry;
+}
+
+files::OutputMode ModeFor(Existing existing, Purpose purpose)
 {
     if (existing == Existing::kKeep) {
-        return purpose == Purpose::kPreview ? os::OutputMode::kLookForNew : os::OutputMode::kCreateNew;
+        return purpose == Purpose::kPreview ? files::OutputMode::kLookForNew : files::OutputMode::kCreateNew;
     }
-    return purpose == Purpose::kPreview ? os::OutputMode::kLookOnly : os::OutputMode::kOpenOrCreate;
+    return purpose == Purpose::kPreview ? files::OutputMode::kLookOnly : files::OutputMode::kOpenOrCreate;
 }
 
 // Refuses phases[i]'s output when it turns out to be a file this run has
@@ -53,14 +62,13 @@ void OpenOutput(std::span<const Phase> phases, std::size_t i, Existing existing,
     try {
         output.Open(name, ModeFor(existing, purpose));
     } catch (const EInOutError& e) {
-        if (e.ErrorCode() == os::kDanglingLink) throw EDanglingLink(name);
         if (e.ErrorCode() == os::win_error::kFileExists && existing == Existing::kKeep) throw EOutputExists(name);
         // Held, perhaps by this very run: a link to a template or to the
         // other output may have been put under the name since its check.
         // Then that is what the user is told.
         if (e.ErrorCode() == os::win_error::kSharingViolation) {
             RefuseFilesOpenAlready(phases, i, templates, outputs,
-                                   [&](os::FileHandle file) { return os::NameLeadsTo(name, file); });
+                                   [&](os::FileHandle file) { return files::NameLeadsTo(name, file); });
         }
         throw;
     }
@@ -71,15 +79,17 @@ void OpenOutput(std::span<const Phase> phases, std::size_t i, Existing existing,
     // spelling and link that leads there is caught; a file this run made is
     // new, and no stream's.
     if (output.IsOpen() && !output.Created()) {
-        const int stream = os::StandardStreamOf(output.Handle());
+        const int stream = files::StandardStreamOf(output.Handle());
         if (stream >= 0) throw EOutputIsStandardStream(name, stream);
     }
     // In a run a file held already mostly refuses the open above (a sharing
     // violation); where the file system keeps no locks, this is what catches
     // a template or the other output put under the name since its check. A
     // preview opens nothing for writing, and this is where it finds them.
-    RefuseFilesOpenAlready(phases, i, templates, outputs,
-                           [&](os::FileHandle file) { return os::SameOpenFile(output.Handle(), file); });
+    if (output.IsOpen()) {
+        RefuseFilesOpenAlready(phases, i, templates, outputs,
+                               [&](os::FileHandle file) { return os::SameOpenFile(output.Handle(), file); });
+    }
 }
 
 }  // namespace
@@ -88,7 +98,7 @@ void RefuseUnsafeNames(std::span<const Phase> phases)
 {
     // A device is refused first, before anything looks at it.
     for (const Phase& phase : phases) {
-        const std::string device = os::DeviceName(phase.outputName);
+        const std::string device = files::DeviceName(phase.outputName);
         if (!device.empty()) throw EDeviceName(phase.outputName, device);
     }
     // Writing an output empties it, so an output that is one of the
@@ -130,7 +140,7 @@ void OpenFiles(std::span<const Phase> phases, Existing existing, Purpose purpose
         // The program's own words would go into a template it reads, and be
         // read back (`varnholm-cli P >> ProgA.eww`). Standard input is
         // never read, so a template there does no harm.
-        const int stream = os::StandardStreamOf(templates[i].Handle());
+        const int stream = files::StandardStreamOf(templates[i].Handle());
         if (stream == 1 || stream == 2) throw ETemplateIsStandardStream(phases[i].templateName, stream);
     }
     // Every output is looked at before any is made: where the system shows
@@ -139,14 +149,14 @@ void OpenFiles(std::span<const Phase> phases, Existing existing, Purpose purpose
     // nothing until an earlier output is made, and a run and its preview
     // must see it alike.
     for (const Phase& phase : phases) {
-        if (os::IsLinkToNothing(phase.outputName)) throw EDanglingLink(phase.outputName);
+        if (Stands(phase.outputName) == os::Entry::kLinkToNothing) throw EDanglingLink(phase.outputName);
     }
     // Where no output may be replaced, one that is there stops the run
     // before any other is made. Each is still made only where nothing
     // stands at that moment, so one that appears meanwhile is kept too.
     if (existing == Existing::kKeep) {
         for (const Phase& phase : phases) {
-            if (os::Standing(phase.outputName) == os::win_error::kFileExists) throw EOutputExists(phase.outputName);
+            if (Stands(phase.outputName) == os::Entry::kSomething) throw EOutputExists(phase.outputName);
         }
     }
     // Outputs that stand already are opened first: one of them that is
@@ -157,7 +167,7 @@ void OpenFiles(std::span<const Phase> phases, Existing existing, Purpose purpose
     std::vector<std::size_t> order(phases.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_partition(order.begin(), order.end(), [&](std::size_t i) {
-        return os::Standing(phases[i].outputName) == os::win_error::kFileExists;
+        return Stands(phases[i].outputName) == os::Entry::kSomething;
     });
     RemovingUnwrittenOnFailure(outputs, [&] {
         for (const std::size_t i : order) OpenOutput(phases, i, existing, purpose, templates, outputs);

@@ -83,7 +83,7 @@ void PreviewProjectFiles(const std::string& projectName, Existing existing, Prev
     plan::OpenFiles(phases, existing, plan::Purpose::kPreview, templates, outputs);
     for (std::size_t i = 0; i < phases.size(); ++i) {
         listener.Output(phases[i].outputName, phases[i].templateName, outputs[i].IsOpen());
-        const std::uint64_t names = os::NameCount(outputs[i].Handle());
+        const std::uint64_t names = outputs[i].IsOpen() ? os::NameCount(outputs[i].Handle()) : 1;
         if (names > 1) listener.OutputHasOtherNames(phases[i].outputName, names);
     }
     // The name with bytes behind it, as the window has behind each line,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "in_out_error.h"
+#include "file_rules.h"
 #include "os_file.h"
 #include "project_generation.h"
 #include "scratch_directory.h"
@@ -141,11 +142,11 @@ TEST_F(BadNamesTest, NamesOfWindowsDevices)
 TEST_F(BadNamesTest, TheFileLayerOnWindowsOpensNoDeviceAsAnOutput)
 {
     for (const std::string& name : {std::string("NUL"), std::string("\\\\.\\NUL")}) {
-        for (const os::OutputMode mode :
-             {os::OutputMode::kOpenOrCreate, os::OutputMode::kCreateNew, os::OutputMode::kLookOnly}) {
+        for (const files::OutputMode mode :
+             {files::OutputMode::kOpenOrCreate, files::OutputMode::kCreateNew, files::OutputMode::kLookOnly}) {
             os::UniqueFile file;
             bool created = false;
-            EXPECT_EQ(os::OpenOutput(name, mode, *file.Receive(), created), os::win_error::kAccessDenied) << name;
+            EXPECT_EQ(files::OpenOutput(name, mode, *file.Receive(), created), os::win_error::kAccessDenied) << name;
             EXPECT_FALSE(file.IsOpen()) << name;
         }
     }

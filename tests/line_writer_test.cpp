@@ -74,8 +74,9 @@ TEST_F(LineWriterTest, PiecesOfEveryLengthAreCopiedWhole)
 // with what stands under the name, and what it leaves there.
 TEST_F(LineWriterTest, EachModeOpensWhatStandsThereOrMakesAFile)
 {
-    using os::OutputMode;
+    using files::OutputMode;
     enum class Stands { kNothing, kFile, kDirectory, kDanglingLink };
+    constexpr std::int32_t kRefusedAsLink = -1;  // EDanglingLink, no code
     const struct {
         OutputMode mode;
         Stands stands;
@@ -98,10 +99,10 @@ TEST_F(LineWriterTest, EachModeOpensWhatStandsThereOrMakesAFile)
         {OutputMode::kLookForNew, Stands::kDirectory, 80, false, false, "(directory)"},
 #ifndef _WIN32
         // Symbolic links need privileges on Windows.
-        {OutputMode::kOpenOrCreate, Stands::kDanglingLink, os::kDanglingLink, false, false, std::nullopt},
-        {OutputMode::kCreateNew, Stands::kDanglingLink, os::kDanglingLink, false, false, std::nullopt},
-        {OutputMode::kLookOnly, Stands::kDanglingLink, os::kDanglingLink, false, false, std::nullopt},
-        {OutputMode::kLookForNew, Stands::kDanglingLink, os::kDanglingLink, false, false, std::nullopt},
+        {OutputMode::kOpenOrCreate, Stands::kDanglingLink, kRefusedAsLink, false, false, std::nullopt},
+        {OutputMode::kCreateNew, Stands::kDanglingLink, kRefusedAsLink, false, false, std::nullopt},
+        {OutputMode::kLookOnly, Stands::kDanglingLink, kRefusedAsLink, false, false, std::nullopt},
+        {OutputMode::kLookForNew, Stands::kDanglingLink, kRefusedAsLink, false, false, std::nullopt},
 #endif
     };
     for (const auto& c : cases) {
@@ -118,6 +119,8 @@ TEST_F(LineWriterTest, EachModeOpensWhatStandsThereOrMakesAFile)
             writer.Open("out.txt", c.mode);
         } catch (const EInOutError& e) {
             code = e.ErrorCode();
+        } catch (const EDanglingLink&) {
+            code = kRefusedAsLink;
         }
         EXPECT_EQ(code, c.code) << where;
         EXPECT_EQ(writer.IsOpen(), c.open) << where;
@@ -185,8 +188,8 @@ EXPECT_FALSE(std::filesystem::exists("made.txt"));
 
 TEST_F(LineWriterTest, FailuresCarryTheirCodes)
 {
-    for (const os::OutputMode mode :
-         {os::OutputMode::kOpenOrCreate, os::OutputMode::kCreateNew, os::OutputMode::kLookOnly}) {
+    for (const files::OutputMode mode :
+         {files::OutputMode::kOpenOrCreate, files::OutputMode::kCreateNew, files::OutputMode::kLookOnly}) {
         LineWriter writer;
         try {
             writer.Open("nodir/out.txt", mode);

@@ -15,7 +15,7 @@ class SharingTest : public test::InScratchDirectory {};
 // file that stands there: it is there, and is kept.
 void ExpectStandingThere(LineWriter& writer)
 {
-    for (const os::OutputMode mode : {os::OutputMode::kCreateNew, os::OutputMode::kLookForNew}) {
+    for (const files::OutputMode mode : {files::OutputMode::kCreateNew, files::OutputMode::kLookForNew}) {
         try {
             writer.Open("held.txt", mode);
             ADD_FAILURE() << "a file of that name was opened or made";
@@ -49,16 +49,16 @@ TEST_F(SharingTest, AnOpenReaderLetsOthersReadButNotWrite)
     secondReader.Close();
 
     LineWriter writer;
-    ExpectSharingViolation("open as an output", [&] { writer.Open("held.txt", os::OutputMode::kOpenOrCreate); });
+    ExpectSharingViolation("open as an output", [&] { writer.Open("held.txt", files::OutputMode::kOpenOrCreate); });
 #ifdef _WIN32
     // A preview opens for reading only; on Windows a reader's share mode
     // refuses writers alone, which only an open for writing would meet.
-    writer.Open("held.txt", os::OutputMode::kLookOnly);
+    writer.Open("held.txt", files::OutputMode::kLookOnly);
     EXPECT_TRUE(writer.IsOpen());
     writer.Close();
 #else
     // Here the preview tests for the reader's lock.
-    ExpectSharingViolation("look at as an output", [&] { writer.Open("held.txt", os::OutputMode::kLookOnly); });
+    ExpectSharingViolation("look at as an output", [&] { writer.Open("held.txt", files::OutputMode::kLookOnly); });
 #endif
     ExpectStandingThere(writer);
     EXPECT_EQ(test::ReadBytes("held.txt"), "held\r\n");
@@ -74,7 +74,7 @@ TEST_F(SharingTest, AnOpenWriterLetsNobodyElseOpenTheFile)
     LineReader reader;
     LineWriter writer;
     ExpectSharingViolation("read", [&] { reader.Open("held.txt"); });
-    for (const os::OutputMode mode : {os::OutputMode::kOpenOrCreate, os::OutputMode::kLookOnly}) {
+    for (const files::OutputMode mode : {files::OutputMode::kOpenOrCreate, files::OutputMode::kLookOnly}) {
         ExpectSharingViolation("open as an output", [&] { writer.Open("held.txt", mode); });
     }
     ExpectStandingThere(writer);

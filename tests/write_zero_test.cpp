@@ -14,6 +14,7 @@
 #include <deque>
 #include <string>
 
+#include "file_rules.h"
 #include "os_file.h"
 #include "scratch_directory.h"
 
@@ -68,7 +69,7 @@ TEST_F(WriteZeroTest, AWriteThatTakesNothingIsADiskFullErrorAtOnce)
     test::WriteBytes("out", "");
     os::UniqueFile file;
     bool created = false;
-    ASSERT_EQ(os::OpenOutput("out", os::OutputMode::kOpenOrCreate, *file.Receive(), created), 0);
+    ASSERT_EQ(files::OpenOutput("out", files::OutputMode::kOpenOrCreate, *file.Receive(), created), 0);
     zeroWrites = 0;
     armed = true;
     const std::int32_t code = os::Write(file.Get(), "abc", 3);
@@ -100,7 +101,7 @@ TEST_F(WriteZeroTest, AWriteTakenInPartsOrInterruptedPutsDownEveryByte)
         test::WriteBytes("out", "");
         os::UniqueFile file;
         bool created = false;
-        ASSERT_EQ(os::OpenOutput("out", os::OutputMode::kOpenOrCreate, *file.Receive(), created), 0);
+        ASSERT_EQ(files::OpenOutput("out", files::OutputMode::kOpenOrCreate, *file.Receive(), created), 0);
         writeScript = c.script;
         const std::int32_t code = os::Write(file.Get(), "abcdef", 6);
         writeScript.clear();
@@ -115,7 +116,7 @@ TEST_F(WriteZeroTest, AnInterruptedReadIsMadeAgain)
     test::WriteBytes("in", "abcdef");
     for (const std::deque<long>& script : {std::deque<long>{-EINTR}, std::deque<long>{-EINTR, -EINTR}}) {
         os::UniqueFile file;
-        ASSERT_EQ(os::OpenForReading("in", *file.Receive()), 0);
+        ASSERT_EQ(files::OpenForReading("in", *file.Receive()), 0);
         char buffer[16];
         readScript = script;
         const os::ReadResult read = os::Read(file.Get(), buffer, sizeof buffer);
@@ -124,7 +125,7 @@ TEST_F(WriteZeroTest, AnInterruptedReadIsMadeAgain)
         EXPECT_EQ(std::string(buffer, read.got), "abcdef") << script.size() << " interruptions";
     }
     os::UniqueFile file;
-    ASSERT_EQ(os::OpenForReading("in", *file.Receive()), 0);
+    ASSERT_EQ(files::OpenForReading("in", *file.Receive()), 0);
     char buffer[16];
     readScript = {-EIO};
     EXPECT_NE(os::Read(file.Get(), buffer, sizeof buffer).code, 0) << "a failed read is no read";
