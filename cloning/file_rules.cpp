@@ -123,6 +123,22 @@ std::int32_t Cut(os::FileHandle file)
     return os::Cut(file);
 }
 
+std::ptrdiff_t ReadOnce(os::FileHandle file, char* buffer, std::size_t capacity)
+{
+    if (os::fault::FailsNow("Read")) return -1;
+    // One test of a flag a load: nothing against the system call it spares.
+    if (os::stopSignal != 0) [[unlikely]]
+        return -1;
+    return os::ReadOnce(file, buffer, capacity);
+}
+
+os::ReadResult ReadAgainOrFail(os::FileHandle file, char* buffer, std::size_t capacity)
+{
+    if (const std::int32_t code = os::fault::HeldFailure()) return {code, 0};
+    if (os::stopSignal != 0) throw EStopAsked();
+    return os::ReadAgainOrFail(file, buffer, capacity);
+}
+
 std::int32_t ReadAt(os::FileHandle file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got)
 {
     if (const std::int32_t code = os::fault::Injected("ReadAt")) return code;

@@ -45,6 +45,21 @@ std::int32_t OpenForReading(const std::string& name, os::FileHandle& file);
 // a signal asked the run to stop (os_process.h).
 std::int32_t Cut(os::FileHandle file);
 
+// One read of a load, as os::ReadOnce; once a signal asked the run to stop,
+// it reads nothing, and ReadAgainOrFail raises EStopAsked.
+std::ptrdiff_t ReadOnce(os::FileHandle file, char* buffer, std::size_t capacity);
+[[gnu::cold]] os::ReadResult ReadAgainOrFail(os::FileHandle file, char* buffer, std::size_t capacity);
+
+// Reads up to capacity bytes; got == 0 marks the end of the file. Inline:
+// the one call made once a load, and only what is rare goes on to another.
+inline os::ReadResult Read(os::FileHandle file, char* buffer, std::size_t capacity)
+{
+    const std::ptrdiff_t got = ReadOnce(file, buffer, capacity);
+    if (got >= 0) [[likely]]
+        return {0, static_cast<std::size_t>(got)};
+    return ReadAgainOrFail(file, buffer, capacity);
+}
+
 // As os::ReadAt, raising EStopAsked, reading nothing, once a signal asked
 // the run to stop.
 std::int32_t ReadAt(os::FileHandle file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got);

@@ -43,11 +43,7 @@ std::size_t LineReader::MoveToFront(std::size_t keepFrom)
     return keepFrom;
 }
 
-void LineReader::Fail(std::int32_t code) const
-{
-    if (os::stopSignal != 0) throw EStopAsked();
-    Throw(code, name_);
-}
+void LineReader::Fail(std::int32_t code) const { Throw(code, name_); }
 
 bool LineReader::AtEndOfLoads()
 {

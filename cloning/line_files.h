@@ -24,7 +24,6 @@
 #include "line_bytes.h"
 #include "file_rules.h"
 #include "os_file.h"
-#include "os_process.h"
 
 namespace varnholm {
 
@@ -142,10 +141,8 @@ private:
         // this reader, but nothing tells the compiler so.
         const std::size_t at = fill_;
         char* const load = window_ + at;
-        const auto [code, got] = os::Read(file_.Get(), load, kLineBufferSize);
-        // A stop asked for during the read ends the run there as a failed
-        // read would: what it read is not taken.
-        if (code != 0 || os::stopSignal != 0) [[unlikely]]
+        const auto [code, got] = files::Read(file_.Get(), load, kLineBufferSize);
+        if (code != 0) [[unlikely]]
             Fail(code);
         // Looked for once a load, not once a line. A load is mostly a whole
         // one, which holds none: that is told with a few compares, not a call.

@@ -156,15 +156,6 @@ std::ptrdiff_t ReadOnce(FileHandle file, char* buffer, std::size_t capacity);
 // of its error.
 [[gnu::cold]] ReadResult ReadAgainOrFail(FileHandle file, char* buffer, std::size_t capacity);
 
-// Reads up to capacity bytes; got == 0 marks the end of the file.
-inline ReadResult Read(FileHandle file, char* buffer, std::size_t capacity)
-{
-    const std::ptrdiff_t got = ReadOnce(file, buffer, capacity);
-    if (got >= 0) [[likely]]
-        return {0, static_cast<std::size_t>(got)};
-    return ReadAgainOrFail(file, buffer, capacity);
-}
-
 // Reads up to capacity bytes from `offset` on, leaving the place where the
 // next Read starts as it was; got == 0 marks the end of the file.
 std::int32_t ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got);

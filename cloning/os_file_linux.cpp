@@ -609,18 +609,15 @@ FileHandle StandardHandle(int stream) { return stream; }
 
 bool SameFileAsStream(FileHandle file, FileHandle stream) { return SameOpenFile(file, stream); }
 
-// Nothing around the system call but the tests' hook, which the programs'
-// build has not: the call made once a load jumps straight to it, and keeps
-// nothing for what is rare.
+// Nothing around the system call: the call made once a load jumps straight
+// to it, and keeps nothing for what is rare.
 std::ptrdiff_t ReadOnce(FileHandle file, char* buffer, std::size_t capacity)
 {
-    if (fault::FailsNow("Read")) return -1;
     return ::read(static_cast<int>(file), buffer, capacity);
 }
 
 ReadResult ReadAgainOrFail(FileHandle file, char* buffer, std::size_t capacity)
 {
-    if (const std::int32_t code = fault::HeldFailure()) return {code, 0};
     ssize_t n = -1;
     while (n < 0 && errno == EINTR) n = ::read(static_cast<int>(file), buffer, capacity);
     if (n < 0) return {Fail({}), 0};

@@ -429,18 +429,13 @@ bool SameFileAsStream(FileHandle file, FileHandle stream)
 
 std::ptrdiff_t ReadOnce(FileHandle file, char* buffer, std::size_t capacity)
 {
-    if (fault::FailsNow("Read")) return -1;
     DWORD read = 0;
     if (!::ReadFile(AsHandle(file), buffer, static_cast<DWORD>(capacity), &read, nullptr)) return -1;
     return static_cast<std::ptrdiff_t>(read);
 }
 
 // A read here is never interrupted: one that failed has failed.
-ReadResult ReadAgainOrFail(FileHandle, char*, std::size_t)
-{
-    if (const std::int32_t code = fault::HeldFailure()) return {code, 0};
-    return {LastError(), 0};
-}
+ReadResult ReadAgainOrFail(FileHandle, char*, std::size_t) { return {LastError(), 0}; }
 
 std::int32_t ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got)
 {

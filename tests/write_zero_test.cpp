@@ -119,7 +119,7 @@ TEST_F(WriteZeroTest, AnInterruptedReadIsMadeAgain)
         ASSERT_EQ(files::OpenForReading("in", *file.Receive()), 0);
         char buffer[16];
         readScript = script;
-        const os::ReadResult read = os::Read(file.Get(), buffer, sizeof buffer);
+        const os::ReadResult read = files::Read(file.Get(), buffer, sizeof buffer);
         readScript.clear();
         EXPECT_EQ(read.code, 0);
         EXPECT_EQ(std::string(buffer, read.got), "abcdef") << script.size() << " interruptions";
@@ -128,7 +128,7 @@ TEST_F(WriteZeroTest, AnInterruptedReadIsMadeAgain)
     ASSERT_EQ(files::OpenForReading("in", *file.Receive()), 0);
     char buffer[16];
     readScript = {-EIO};
-    EXPECT_NE(os::Read(file.Get(), buffer, sizeof buffer).code, 0) << "a failed read is no read";
+    EXPECT_NE(files::Read(file.Get(), buffer, sizeof buffer).code, 0) << "a failed read is no read";
     readScript.clear();
 }
 
