@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "command_line.h"
-#include "in_out_error.h"
 #include "file_rules.h"
+#include "in_out_error.h"
 #include "os_process.h"
 #include "preview_printer.h"
 #include "project_generation.h"

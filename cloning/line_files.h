@@ -20,9 +20,9 @@
 
 #include "block_scan.h"
 #include "byte_vectors.h"
+#include "file_rules.h"
 #include "in_out_error.h"
 #include "line_bytes.h"
-#include "file_rules.h"
 #include "os_file.h"
 
 namespace varnholm {

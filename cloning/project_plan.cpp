@@ -5,8 +5,8 @@
 #include <numeric>
 #include <vector>
 
-#include "in_out_error.h"
 #include "file_rules.h"
+#include "in_out_error.h"
 
 namespace varnholm::plan {
 namespace {
@@ -166,9 +166,8 @@ void OpenFiles(std::span<const Phase> phases, Existing existing, Purpose purpose
     // the same order, and so fails with the same message.
     std::vector<std::size_t> order(phases.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_partition(order.begin(), order.end(), [&](std::size_t i) {
-        return Stands(phases[i].outputName) == os::Entry::kSomething;
-    });
+    std::stable_partition(order.begin(), order.end(),
+                          [&](std::size_t i) { return Stands(phases[i].outputName) == os::Entry::kSomething; });
     RemovingUnwrittenOnFailure(outputs, [&] {
         for (const std::size_t i : order) OpenOutput(phases, i, existing, purpose, templates, outputs);
     });

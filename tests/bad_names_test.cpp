@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "in_out_error.h"
 #include "file_rules.h"
+#include "in_out_error.h"
 #include "os_file.h"
 #include "project_generation.h"
 #include "scratch_directory.h"
