@@ -144,9 +144,10 @@ struct ReadResult {
     std::size_t got;
 };
 
-// A read and a write are made once a load: inline, each is the one system
-// call with nothing around it, and only what is rare (a call that failed, was
-// interrupted or took part of the bytes) goes on to a call of its own.
+// A read and a write are made once a load: each is the one system call with
+// nothing around it (inline, Write below and the read in file_rules.h), and
+// only what is rare (a call that failed, was interrupted or took part of the
+// bytes) goes on to a call of its own.
 
 // One read of up to capacity bytes, as the system makes it: how many it read,
 // or less than 0 when it read nothing.
