@@ -125,14 +125,23 @@ std::uint32_t PrintableAt(const char* at)
 }
 
 // Puts the bytes, escaped, at `out`, which has room for four times as
-// many, and returns the end of what it put there: a vector of bytes at a
-// time while one is left, the bytes behind the printable ones moved along
-// too; the last few one by one.
+// many, and returns the end of what it put there: two vectors of bytes at a
+// time while they are left (a long line is mostly long printable runs), then
+// one, the bytes behind the printable ones moved along too; the last few one
+// by one.
 char* EscapeInto(char* out, std::string_view bytes)
 {
     const char* const data = bytes.data();
     const std::size_t size = bytes.size();
     std::size_t i = 0;
+    while (i + 2 * kPast <= size) {
+        const std::uint32_t printable = PrintableAt(data + i) | PrintableAt(data + i + kPast) << kPast;
+        const auto run = static_cast<std::size_t>(std::countr_one(printable));
+        std::memcpy(out, data + i, 2 * kPast);
+        out += run;
+        i += run;
+        if (run < 2 * kPast) out = PutOther(out, bytes, i);
+    }
     while (i + kPast <= size) {
         const auto run = static_cast<std::size_t>(std::countr_one(PrintableAt(data + i)));
         std::memcpy(out, data + i, kPast);

@@ -840,6 +840,29 @@ TEST_F(CliTest, APreviewOfALongLineNeverCutsACharacter)
 }
 #endif
 
+// A line longer than the window is escaped as its pieces come, a few
+// vectors of bytes at a time: a control byte is escaped at whatever place
+// of them it falls, and the printable bytes around it are kept.
+TEST_F(CliTest, APreviewOfALongLineEscapesEachControlByteWhereverItFalls)
+{
+    std::string line;
+    std::string shown;
+    for (std::size_t gap = 0; line.size() < 20000; gap = (gap + 7) % 71) {
+        const std::string plain(gap, static_cast<char>('a' + gap % 26));
+        const char control = gap % 2 == 0 ? '\x01' : '\x7f';
+        line += plain + control;
+        shown += plain + (control == '\x01' ? "\\x01" : "\\x7f");
+    }
+    test::WriteBytes("ProgA.eww", line + ".ewp\r\n");
+    test::WriteBytes("ProgA.ewp", "");
+    const Outcome preview = RunCli({"--dry-run", "Motor"});
+    EXPECT_EQ(preview.exitCode, 0);
+    EXPECT_EQ(preview.out,
+              "would create Motor.eww from ProgA.eww\nwould create Motor.ewp from ProgA.ewp\n"
+              "ProgA.eww:1: " +
+                  shown + "Motor.ewp\n");
+}
+
 // Each line told has its own number, however far it is from the one told
 // before (a carry into a new digit, a jump of thousands), and each control
 // byte is escaped wherever it falls among the bytes looked at together.
