@@ -40,19 +40,11 @@ std::int32_t NothingStands(const std::string& name)
     return entry == Entry::kNothing ? 0 : kFileExists;
 }
 
-// What stands under the name of an output no open found; a failure to
-// tell is no answer there, and the step after it meets what the look met.
-Entry StandingWhereNoneWasFound(const std::string& name)
-{
-    Entry entry = Entry::kNothing;
-    return os::Standing(name, entry) == 0 ? entry : Entry::kNothing;
-}
-
 // An output with no file under its name, looked at: a link to nothing is
 // refused, and otherwise a file must be one that could be made there.
 std::int32_t CouldBeMade(const std::string& name)
 {
-    if (StandingWhereNoneWasFound(name) == Entry::kLinkToNothing) throw EDanglingLink(name);
+    if (EntryUnder(name) == Entry::kLinkToNothing) throw EDanglingLink(name);
     return os::DirectoryTakesNewFile(name);
 }
 
@@ -83,7 +75,7 @@ std::int32_t OpenAsMode(const std::string& name, OutputMode mode, os::FileHandle
         for (int attempt = 0; attempt < 8; ++attempt) {
             const std::int32_t code = os::OpenExisting(name, file);
             if (code != kFileNotFound) return code;
-            if (StandingWhereNoneWasFound(name) == Entry::kLinkToNothing) throw EDanglingLink(name);
+            if (EntryUnder(name) == Entry::kLinkToNothing) throw EDanglingLink(name);
             const std::int32_t made = os::MakeNew(name, file, created);
             if (made != kFileExists) return made;
         }
@@ -146,11 +138,11 @@ std::int32_t ReadAt(os::FileHandle file, std::uint64_t offset, char* buffer, std
     return os::ReadAt(file, offset, buffer, capacity, got);
 }
 
-std::int32_t Standing(const std::string& name, os::Entry& entry)
+os::Entry EntryUnder(const std::string& name)
 {
-    entry = Entry::kNothing;
-    if (const std::int32_t code = NameError(name)) return code;
-    return os::DeviceName(name).empty() ? os::Standing(name, entry) : 0;
+    Entry entry = Entry::kNothing;
+    if (!MayBeLookedAt(name) || os::Standing(name, entry) != 0) return Entry::kNothing;
+    return entry;
 }
 
 bool SameFile(const std::string& first, const std::string& second)

@@ -65,8 +65,9 @@ inline os::ReadResult Read(os::FileHandle file, char* buffer, std::size_t capaci
 std::int32_t ReadAt(os::FileHandle file, std::uint64_t offset, char* buffer, std::size_t capacity, std::size_t& got);
 
 // What stands under the name (os::Standing); a device's name stands for no
-// file of the folder, and is not looked at.
-std::int32_t Standing(const std::string& name, os::Entry& entry);
+// file of the folder, and is not looked at. A failure to tell is no answer
+// and counts as nothing: the open that follows meets what the look met.
+os::Entry EntryUnder(const std::string& name);
 
 // True when both names exist and denote one file (os::SameFile). Never fails.
 bool SameFile(const std::string& first, const std::string& second);

@@ -139,13 +139,8 @@ bool Allowed(mode_t mode) { return S_ISREG(mode); }
 // refuse it in words of their own.
 bool IsStandardStream(int fd)
 {
-    struct stat opened {};
-    struct stat standard {};
-    if (::fstat(fd, &opened) != 0) return false;
     for (int stream = 0; stream < 3; ++stream) {
-        if (::fstat(stream, &standard) == 0 && standard.st_dev == opened.st_dev && standard.st_ino == opened.st_ino) {
-            return true;
-        }
+        if (SameOpenFile(fd, stream)) return true;
     }
     return false;
 }

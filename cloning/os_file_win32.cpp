@@ -210,12 +210,12 @@ bool ListedButLeadsNowhere(const std::string& name)
 // whatever stands there and whoever may open it.
 bool Listed(const std::string& pattern) { return SearchFolder(pattern) == 0; }
 
-// What stands under the name: nothing, a link whose target is not there, or
-// anything else, or the code of a failure to tell. Asked of its attributes
-// and of the folder's list, never by opening it, so that neither this
-// user's rights to it nor its kind (a pipe, a device, a link that loops)
-// change the answer.
-std::int32_t StandingOf(const std::string& name, Entry& entry)
+}  // namespace
+
+// Asked of its attributes and of the folder's list, never by opening it, so
+// that neither this user's rights to it nor its kind (a pipe, a device, a
+// link that loops) change the answer.
+std::int32_t Standing(const std::string& name, Entry& entry)
 {
     entry = Entry::kSomething;
     const std::wstring wide = FromCodePage(name);
@@ -250,6 +250,8 @@ std::int32_t StandingOf(const std::string& name, Entry& entry)
     return code;
 }
 
+namespace {
+
 // What a run's open for writing would meet, asked without one: a read-only
 // file, or one this user may not write. Another program that writes the
 // file the preview's own open meets already (a sharing violation).
@@ -281,8 +283,6 @@ std::int32_t RefusedIfReadOnly(FileHandle& file)
 constexpr DWORD kWriteAccess = GENERIC_WRITE | FILE_READ_ATTRIBUTES;
 
 }  // namespace
-
-std::int32_t Standing(const std::string& name, Entry& entry) { return StandingOf(name, entry); }
 
 // DELETE: a file made here can be taken away again through its own handle,
 // whatever its name has come to lead to meanwhile. Its folder is looked at

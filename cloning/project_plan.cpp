@@ -18,15 +18,6 @@ bool OneFile(const std::string& first, const std::string& second)
     return files::SameEntry(first, second) || files::SameFile(first, second);
 }
 
-// What stands under an output's name; a failure to tell is no answer, and
-// the open that follows meets it.
-os::Entry Stands(const std::string& name)
-{
-    os::Entry entry = os::Entry::kNothing;
-    (void)files::Standing(name, entry);
-    return entry;
-}
-
 files::OutputMode ModeFor(Existing existing, Purpose purpose)
 {
     if (existing == Existing::kKeep) {
@@ -149,14 +140,14 @@ void OpenFiles(std::span<const Phase> phases, Existing existing, Purpose purpose
     // nothing until an earlier output is made, and a run and its preview
     // must see it alike.
     for (const Phase& phase : phases) {
-        if (Stands(phase.outputName) == os::Entry::kLinkToNothing) throw EDanglingLink(phase.outputName);
+        if (files::EntryUnder(phase.outputName) == os::Entry::kLinkToNothing) throw EDanglingLink(phase.outputName);
     }
     // Where no output may be replaced, one that is there stops the run
     // before any other is made. Each is still made only where nothing
     // stands at that moment, so one that appears meanwhile is kept too.
     if (existing == Existing::kKeep) {
         for (const Phase& phase : phases) {
-            if (Stands(phase.outputName) == os::Entry::kSomething) throw EOutputExists(phase.outputName);
+            if (files::EntryUnder(phase.outputName) == os::Entry::kSomething) throw EOutputExists(phase.outputName);
         }
     }
     // Outputs that stand already are opened first: one of them that is
@@ -166,8 +157,9 @@ void OpenFiles(std::span<const Phase> phases, Existing existing, Purpose purpose
     // the same order, and so fails with the same message.
     std::vector<std::size_t> order(phases.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_partition(order.begin(), order.end(),
-                          [&](std::size_t i) { return Stands(phases[i].outputName) == os::Entry::kSomething; });
+    std::stable_partition(order.begin(), order.end(), [&](std::size_t i) {
+        return files::EntryUnder(phases[i].outputName) == os::Entry::kSomething;
+    });
     RemovingUnwrittenOnFailure(outputs, [&] {
         for (const std::size_t i : order) OpenOutput(phases, i, existing, purpose, templates, outputs);
     });

@@ -114,8 +114,8 @@ TEST_F(LineReaderTest, OpenFailuresCarryCodeMessageAndName)
 }
 
 // Lines are read whole where they fit in the reader's window, and in pieces
-// where they do not. Either way they are the same lines, also where a line, its CR LF or a Ctrl-Z falls on
-// the edge of a 128-byte load or of the window.
+// where they do not. Either way they are the same lines, also where a line,
+// its CR LF or a Ctrl-Z falls on the edge of a 128-byte load or of the window.
 TEST_F(LineReaderTest, LinesAcrossTheEdgesOfLoadsAndOfTheWindow)
 {
     struct Input {

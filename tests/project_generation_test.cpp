@@ -146,9 +146,6 @@ TEST(InsertionPointTest, MarkersAreLookedForWithinTheLineOnly)
         {"x.ab", 4, kNothing, 1},
         {"xyz", 3, kNothing, 0},
         {"", 0, kNothing, 0},
-        {"x.ab", 4, kNothing, 1},
-        {"xyz", 3, kNothing, 0},
-        {"", 0, kNothing, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MarkerSearch(c.markers).InsertionPoint(c.text.substr(0, c.lineSize)), c.position)
