@@ -82,13 +82,6 @@ std::size_t CutCharacterAtEnd(std::string_view bytes)
     return 0;
 }
 
-// The same, told at once for the bytes that end in ASCII, as nearly every
-// part of a line does.
-bool EndsInCutCharacter(std::string_view bytes)
-{
-    return !bytes.empty() && static_cast<unsigned char>(bytes.back()) >= 0x80 && CutCharacterAtEnd(bytes) != 0;
-}
-
 // The byte or character at `i` of `bytes`, one that is not printable
 // ASCII, put at `out` escaped or as it is; moves `i` past it and returns the
 // end of what it put there.
@@ -156,21 +149,33 @@ char* EscapeInto(char* out, std::string_view bytes)
     return out;
 }
 
-// The same for bytes that may be read, and `out` written, kPast bytes past
-// their end (and four times their size): a vector at a time to the end.
-static_assert(PreviewListener::kInsertionReadPast >= kPast);
+// The same for bytes that may be read, and `out` written, two vectors past
+// their end (and four times their size): two vectors at a time to the end,
+// moved on whole where all their bytes are printable, as in nearly every
+// stretch of a line.
+constexpr std::size_t kStep = kPast;
+static_assert(PreviewListener::kInsertionReadPast >= kStep);
 char* EscapeReadingPast(char* out, std::string_view bytes)
 {
-    const std::size_t size = bytes.size();
-    for (std::size_t i = 0; i < size;) {
-        const auto run = static_cast<std::size_t>(std::countr_one(PrintableAt(bytes.data() + i)));
-        std::memcpy(out, bytes.data() + i, kPast);
-        if (run >= size - i) return out + (size - i);
+    const char* in = bytes.data();
+    const char* const end = in + bytes.size();
+    while (in < end) {
+        const std::uint32_t printable = PrintableAt(in);
+        std::memcpy(out, in, kStep);
+        if (printable == (std::uint32_t{1} << kPast) - 1) {
+            out += kStep;
+            in += kStep;
+            continue;
+        }
+        const auto run = static_cast<std::size_t>(std::countr_one(printable));
+        if (run >= static_cast<std::size_t>(end - in)) return out + (end - in);
         out += run;
-        i += run;
-        if (run < kPast) out = PutOther(out, bytes, i);
+        std::size_t i = static_cast<std::size_t>(in - bytes.data()) + run;
+        out = PutOther(out, bytes, i);
+        in = bytes.data() + i;
     }
-    return out;
+    // The last step moved on whole, past the end.
+    return out - (in - end);
 }
 
 }  // namespace
@@ -269,16 +274,12 @@ void PreviewPrinter::InsertionEnds()
     Append("\n");
 }
 
-std::string_view PreviewPrinter::EscapedTemplate(const std::string& templateName)
+void PreviewPrinter::EscapeTemplate(const std::string& templateName)
 {
-    // The same template names every line: escaped once.
-    if (&templateName != lastTemplate_) {
-        lastTemplate_ = &templateName;
-        escapedTemplate_.clear();
-        cli::AppendEscaped(escapedTemplate_, templateName);
-        escapedTemplate_.append(kPadding, '\0');
-    }
-    return {escapedTemplate_.data(), escapedTemplate_.size() - kPadding};
+    lastTemplate_ = &templateName;
+    escapedTemplate_.clear();
+    cli::AppendEscaped(escapedTemplate_, templateName);
+    escapedTemplate_.append(kPadding, '\0');
 }
 
 void PreviewPrinter::InsertionStarts(const std::string& templateName, std::uint64_t lineNumber)
@@ -287,7 +288,8 @@ void PreviewPrinter::InsertionStarts(const std::string& templateName, std::uint6
     char* const end = std::to_chars(number + 1, number + sizeof number - 2, lineNumber).ptr;
     end[0] = ':';
     end[1] = ' ';
-    Append(EscapedTemplate(templateName));
+    if (&templateName != lastTemplate_) EscapeTemplate(templateName);
+    Append({escapedTemplate_.data(), escapedTemplate_.size() - kPadding});
     Append({number, static_cast<std::size_t>(end + 2 - number)});
 }
 
@@ -312,39 +314,37 @@ std::string_view LineNumberText::Carry(std::uint64_t number)
     return {digits_, size_};
 }
 
-void PreviewPrinter::Insertion(const std::string& templateName, std::uint64_t lineNumber, std::string_view head,
-                               std::string_view name, std::string_view tail)
+void PreviewPrinter::InsertedLines(const std::string& templateName, std::span<const Line> lines)
 {
-    const std::string_view prefix = EscapedTemplate(templateName);
-    // The template's name, its padding, the number, the line and what the
-    // escape may write past it.
-    const std::size_t most =
-        prefix.size() + kPadding + LineNumberText::kDigits + 4 + 4 * (head.size() + name.size() + tail.size()) + kPast;
-    // Escaped apart, the parts must hold whole characters, as they do but
-    // where a name of stray bytes meets the bytes around it.
-    if (most > kBufferSize || EndsInCutCharacter(head) || EndsInCutCharacter(name)) {
-        return PreviewListener::Insertion(templateName, lineNumber, head, name, tail);
+    if (&templateName != lastTemplate_) EscapeTemplate(templateName);
+    const std::size_t prefix = escapedTemplate_.size() - kPadding;
+    for (const Line& line : lines) {
+        // The template's name, its padding, the number, the line and what
+        // the escape may write past it.
+        const std::size_t most = prefix + kPadding + LineNumberText::kDigits + 4 + 4 * line.size + kStep;
+        if (most > kBufferSize) {
+            PreviewListener::InsertedLines(templateName, {&line, 1});
+            continue;
+        }
+        if (fill_ + most > kBufferSize) Flush();
+        char* out = buffer_.get() + fill_;
+        // The template's name in one move where it is as short as they are.
+        if (prefix <= kPadding) {
+            std::memcpy(out, escapedTemplate_.data(), kPadding);
+        } else {
+            std::memcpy(out, escapedTemplate_.data(), prefix);
+        }
+        out += prefix;
+        *out++ = ':';
+        const std::string_view number = lineNumbers_.Of(line.number);
+        std::memcpy(out, number.data(), LineNumberText::kDigits);
+        out += number.size();
+        *out++ = ':';
+        *out++ = ' ';
+        out = EscapeReadingPast(out, {line.text, line.size});
+        *out++ = '\n';
+        fill_ = static_cast<std::size_t>(out - buffer_.get());
     }
-    if (fill_ + most > kBufferSize) Flush();
-    char* out = buffer_.get() + fill_;
-    // The template's name in one move where it is as short as they are.
-    if (prefix.size() <= kPadding) {
-        std::memcpy(out, prefix.data(), kPadding);
-    } else {
-        std::memcpy(out, prefix.data(), prefix.size());
-    }
-    out += prefix.size();
-    *out++ = ':';
-    const std::string_view number = lineNumbers_.Of(lineNumber);
-    std::memcpy(out, number.data(), LineNumberText::kDigits);
-    out += number.size();
-    *out++ = ':';
-    *out++ = ' ';
-    out = EscapeReadingPast(out, head);
-    out = EscapeReadingPast(out, name);
-    out = EscapeReadingPast(out, tail);
-    *out++ = '\n';
-    fill_ = static_cast<std::size_t>(out - buffer_.get());
 }
 
 }  // namespace varnholm::cli

@@ -71,9 +71,8 @@ public:
     // its last byte comes, so that it is shown as the output holds it.
     void InsertionPart(std::string_view bytes) override;
     void InsertionEnds() override;
-    // Straight into the buffer, where no character is cut at the name.
-    void Insertion(const std::string& templateName, std::uint64_t lineNumber, std::string_view head,
-                   std::string_view name, std::string_view tail) override;
+    // Straight into the buffer, each line escaped as one piece.
+    void InsertedLines(const std::string& templateName, std::span<const Line> lines) override;
 
 private:
     static constexpr std::size_t kBufferSize = 64 * 1024;
@@ -82,13 +81,13 @@ private:
     // The template's name escaped, worked out once for each template, with
     // kPadding bytes behind it that may be read.
     static constexpr std::size_t kPadding = 16;
-    std::string_view EscapedTemplate(const std::string& templateName);
+    void EscapeTemplate(const std::string& templateName);
 
     std::ostream& out_;
     std::unique_ptr<char[]> buffer_;
     std::size_t fill_ = 0;
     std::string cutCharacter_;                   // the first bytes of a character the last part ended in
-    const std::string* lastTemplate_ = nullptr;  // the template InsertionStarts named last, and escaped
+    const std::string* lastTemplate_ = nullptr;  // the template named last, and escaped
     std::string escapedTemplate_;                // and kPadding bytes
     LineNumberText lineNumbers_;
 };

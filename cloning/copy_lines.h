@@ -29,16 +29,14 @@ template <CopySink Sink>
     }
 }
 
-template <CopySink Sink>
+template <TakesWholeLoads Sink>
 void CopyLines(LineReader& reader, Sink& sink, std::string_view projectName, const MarkerSearch& markers)
 {
     while (!reader.AtEnd()) {
-        if constexpr (TakesWholeLoads<Sink>) {
-            if (markers.SearchesByBlock()) {
-                CopyWholeLines(reader, sink, projectName, markers);
-                // Any line left is one the window cannot take whole.
-                if (reader.Unread().empty()) continue;
-            }
+        if (markers.SearchesByBlock()) {
+            CopyWholeLines(reader, sink.Whole(), markers);
+            // Any line left is one the window cannot take whole.
+            if (reader.Unread().empty()) continue;
         }
         const std::string_view piece = reader.ReadLinePiece();
         if (!reader.LineGoesOn()) {

@@ -35,6 +35,109 @@ protected:
     ~LineSink() = default;
 };
 
+// The lines of a load that end among its bytes, put into a writer's buffer
+// by the copy itself: the bytes as they stand, with the name amid them where
+// it goes and an LF behind a CR that has none. A value of the copy loop's
+// own, so that its few fields stay in registers, whatever the bytes it
+// stores may alias. It makes no call between Begin and LinesTo: Begin sees
+// that the buffer has room for the most a load's lines can become, so that
+// the loop keeps its registers. A run's lines go on into the writer's file;
+// a preview's to a Taker, which reads them where they stand and forgets
+// them, so that the preview's lines are the run's, made by the same code.
+class WholeLines {
+public:
+    class Taker {
+    public:
+        // The most names one load's lines can hold: a line that gets one
+        // holds a marker of four bytes at least.
+        static constexpr std::size_t kMostNames = kLineWindowSize / 4 + 1;
+        // The lines of a load as the output would hold them, each ended by
+        // CR LF, and where each name put in among them starts, in order.
+        // The buffer they lie in may be read kLineWindowSize bytes past
+        // their end.
+        virtual void Take(std::string_view lines, const char* const* names, std::size_t named) = 0;
+        // Room for kMostNames places.
+        virtual const char** NameRoom() = 0;
+
+    protected:
+        ~Taker() = default;
+    };
+
+    // `name` may be read kReadAhead bytes past its end. With a taker, the
+    // writer is only room: it is never written to a file.
+    WholeLines(LineWriter& writer, std::string_view name, Taker* taker = nullptr)
+        : writer_(writer),
+          name_(name),
+          // A line of five bytes or more (a marker and a CR) may get the
+          // name and an LF; a line of one byte (a CR) an LF alone.
+          perEnd_(std::max<std::size_t>(1, (name.size() + 1 + 4) / 5)),
+          fixed_(name.size() + 1 + LineWriter::kReadAhead),
+          taker_(taker),
+          names_(taker != nullptr ? taker->NameRoom() : nullptr)
+    {
+    }
+
+    // The unread bytes of the reader's window, which may be read past
+    // their end, and of which none before `endsFrom` ends a line; every
+    // index below counts from `text`. False when the buffer cannot take
+    // what these bytes may become (lines as long as the window nearly,
+    // or a name of several hundred bytes): their lines are then the
+    // copy of single lines' to write.
+    bool Begin(const char* text, std::size_t size, std::size_t endsFrom)
+    {
+        text_ = text;
+        from_ = 0;
+        // Every byte; for each byte from `endsFrom` on, what the lines
+        // that end there may get; the name and LF of the line that ends
+        // first, which began before; the copies' read-ahead behind all.
+        const std::size_t most = size + (size - endsFrom) * perEnd_ + fixed_;
+        const LineWriter::Room room = writer_.FreeRoom(most);
+        out_ = begin_ = room.begin;
+        named_ = 0;
+        return most <= static_cast<std::size_t>(room.end - out_);
+    }
+    // The name, in front of the byte at `position`.
+    void NameAt(std::size_t position)
+    {
+        out_ = LineWriter::CopyAhead(out_, text_ + from_, position - from_);
+        if (taker_ != nullptr) [[unlikely]]
+            names_[named_++] = out_;
+        out_ = LineWriter::CopyAhead(out_, name_.data(), name_.size());
+        from_ = position;
+    }
+    // The CR at `at` has no LF behind it: the output has one.
+    void LineFeedAfter(std::size_t at)
+    {
+        out_ = LineWriter::CopyAhead(out_, text_ + from_, at + 1 - from_);
+        *out_++ = kLineFeed;
+        from_ = at + 1;
+    }
+    // The lines up to `end`, where a line starts, and the loads that
+    // wait written: before the reader reads on.
+    void LinesTo(std::size_t end)
+    {
+        out_ = LineWriter::CopyAhead(out_, text_ + from_, end - from_);
+        from_ = end;
+        if (taker_ != nullptr) [[unlikely]]
+            return taker_->Take({begin_, static_cast<std::size_t>(out_ - begin_)}, names_, named_);
+        writer_.Filled(out_);
+    }
+
+private:
+    LineWriter& writer_;
+    std::string_view name_;
+    // The most each byte where lines end may become, and what comes on top.
+    std::size_t perEnd_;
+    std::size_t fixed_;
+    Taker* taker_;
+    const char** names_;  // the taker's room for the places of the names
+    const char* text_ = nullptr;
+    std::size_t from_ = 0;   // the first byte not yet put into the buffer
+    char* begin_ = nullptr;  // where this load's lines start in the buffer
+    char* out_ = nullptr;
+    std::size_t named_ = 0;  // names put in since Begin
+};
+
 // A run's sink: every line into the output. The whole lines, which the copy
 // loop sends once a line, go straight to the writer, inline.
 class WriterSink final : public LineSink {
@@ -53,84 +156,10 @@ public:
         writer_.WriteLine(head, name, tail);
     }
 
-    // The lines of a load that end among its bytes, put into the writer's
-    // buffer by the copy itself: the bytes as they stand, with the name
-    // amid them where it goes and an LF behind a CR that has none. A value
-    // of the copy loop's own, so that its few fields stay in registers,
-    // whatever the bytes it stores may alias. It makes no call between
-    // Begin and LinesTo: Begin sees that the buffer has room for the most a
-    // load's lines can become, so that the loop keeps its registers.
-    class WholeLines {
-    public:
-        // `name` may be read kReadAhead bytes past its end.
-        WholeLines(LineWriter& writer, std::string_view name)
-            : writer_(writer),
-              name_(name),
-              // A line of five bytes or more (a marker and a CR) may get the
-              // name and an LF; a line of one byte (a CR) an LF alone.
-              perEnd_(std::max<std::size_t>(1, (name.size() + 1 + 4) / 5)),
-              fixed_(name.size() + 1 + LineWriter::kReadAhead)
-        {
-        }
-
-        // The unread bytes of the reader's window, which may be read past
-        // their end, and of which none before `endsFrom` ends a line; every
-        // index below counts from `text`. False when the buffer cannot take
-        // what these bytes may become (lines as long as the window nearly,
-        // or a name of several hundred bytes): their lines are then the
-        // copy of single lines' to write.
-        bool Begin(const char* text, std::size_t size, std::size_t endsFrom)
-        {
-            text_ = text;
-            from_ = 0;
-            // Every byte; for each byte from `endsFrom` on, what the lines
-            // that end there may get; the name and LF of the line that ends
-            // first, which began before; the copies' read-ahead behind all.
-            const std::size_t most = size + (size - endsFrom) * perEnd_ + fixed_;
-            const LineWriter::Room room = writer_.FreeRoom(most);
-            out_ = room.begin;
-            return most <= static_cast<std::size_t>(room.end - out_);
-        }
-        // The name, in front of the byte at `position`.
-        void NameAt(std::size_t position)
-        {
-            out_ = LineWriter::CopyAhead(out_, text_ + from_, position - from_);
-            out_ = LineWriter::CopyAhead(out_, name_.data(), name_.size());
-            from_ = position;
-        }
-        // The CR at `at` has no LF behind it: the output has one.
-        void LineFeedAfter(std::size_t at)
-        {
-            out_ = LineWriter::CopyAhead(out_, text_ + from_, at + 1 - from_);
-            *out_++ = kLineFeed;
-            from_ = at + 1;
-        }
-        // The lines up to `end`, where a line starts, and the loads that
-        // wait written: before the reader reads on.
-        void LinesTo(std::size_t end)
-        {
-            out_ = LineWriter::CopyAhead(out_, text_ + from_, end - from_);
-            from_ = end;
-            writer_.Filled(out_);
-        }
-
-    private:
-        LineWriter& writer_;
-        std::string_view name_;
-        // The most each byte where lines end may become, and what comes on top.
-        std::size_t perEnd_;
-        std::size_t fixed_;
-        const char* text_ = nullptr;
-        std::size_t from_ = 0;  // the first byte not yet put into the buffer
-        char* out_ = nullptr;
-    };
-    // Calls job(out) with what takes the whole lines. The name is copied
-    // as the bytes around it are, whatever its length.
-    template <typename Job>
-    void Whole(std::string_view, Job job)
-    {
-        job(WholeLines(writer_, name_));
-    }
+    // What takes the whole lines: into the writer's buffer, and so into
+    // the file. The name is copied as the bytes around it are, whatever its
+    // length.
+    WholeLines Whole() { return WholeLines(writer_, name_); }
 
     void WritePart(std::string_view bytes) override { writer_.WritePart(bytes); }
     void WriteName(std::string_view name, std::uint64_t, std::uint64_t) override { writer_.WritePart(name); }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,22 +25,30 @@ public:
     virtual void OutputHasOtherNames(const std::string& /*outputName*/, std::uint64_t /*names*/) {}
     // A template line that would get the name: its number (from 1, by the
     // line rules), then the line as the output would hold it, without its
-    // line break, in parts, the name one of them, then its end. A long line
-    // comes in many parts, so that none of it need be held.
+    // line break, in parts, then its end. A long line comes in many parts,
+    // so that none of it need be held.
     virtual void InsertionStarts(const std::string& templateName, std::uint64_t lineNumber) = 0;
     virtual void InsertionPart(std::string_view bytes) = 0;
     virtual void InsertionEnds() = 0;
-    // A line in the window that gets the name, at once, as the name and the
-    // bytes around it: what InsertionStarts, an InsertionPart each and
-    // InsertionEnds tell, which is what it does unless a listener tells it
-    // faster. Most lines a preview tells come this way; each of the three
-    // may be read kInsertionReadPast bytes past its end.
-    virtual void Insertion(const std::string& templateName, std::uint64_t lineNumber, std::string_view head,
-                           std::string_view name, std::string_view tail)
+    // The lines of a load of the template that get the name, as the copy
+    // of whole lines makes them, at once: each as the output would hold it,
+    // without its line break, in one piece, which may be read
+    // kInsertionReadPast bytes past its end. Most lines a preview tells come
+    // this way. What InsertionStarts, one InsertionPart and InsertionEnds
+    // for each tell, which is what it does unless a listener tells them
+    // faster.
+    struct Line {
+        std::uint64_t number;
+        const char* text;
+        std::size_t size;
+    };
+    virtual void InsertedLines(const std::string& templateName, std::span<const Line> lines)
     {
-        InsertionStarts(templateName, lineNumber);
-        for (const std::string_view part : {head, name, tail}) InsertionPart(part);
-        InsertionEnds();
+        for (const Line& line : lines) {
+            InsertionStarts(templateName, line.number);
+            InsertionPart({line.text, line.size});
+            InsertionEnds();
+        }
     }
 };
 

@@ -42,14 +42,14 @@ concept CopySink = std::derived_from<Sink, LineSink> && requires(Sink sink, std:
 };
 
 // A sink that also takes a load's lines at once, the copy of whole lines':
-// Whole(projectName, job) calls job(out) with a WholeLinesOut (each sink
-// checks its own where it is defined: the job is a template here). Only a
-// run's sink does, so that the loop is built once for each instruction set;
-// a preview goes line by line.
+// Whole() gives what takes them. There is one such type, so that the loop
+// is built once for each instruction set, for a run and a preview alike.
 template <typename Sink>
-concept TakesWholeLoads = CopySink<Sink> && requires(Sink sink, std::string_view bytes)
+concept TakesWholeLoads = CopySink<Sink> && requires(Sink sink)
 {
-    sink.Whole(bytes, [](WholeLinesOut auto) {});
+    {
+        sink.Whole()
+        } -> std::same_as<WholeLines>;
 };
 
 }  // namespace varnholm

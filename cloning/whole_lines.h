@@ -13,6 +13,7 @@
 
 #include "block_scan.h"
 #include "line_files.h"
+#include "line_sink.h"
 #include "marker_search.h"
 #include "sink_concepts.h"
 
@@ -23,8 +24,8 @@ inline std::uint64_t Below(std::size_t bit) { return (std::uint64_t{1} << bit) -
 // Of bits that are not all 0; written so that the compiler makes it one instruction.
 inline std::ptrdiff_t HighestBit(std::uint64_t bits) { return std::countl_zero(bits) ^ 63; }
 
-// Out: what a sink's Whole(projectName, job) hands the job, for the lines of a load
-// (WholeLinesOut says in what order it is called).
+// Out: what takes the lines of a load (WholeLinesOut says in what order it
+// is called).
 //
 // Every index here counts from the reader's position, the start of the
 // first line not yet given to the sink: it moves on a load at a time,
@@ -150,19 +151,9 @@ template <typename Scanner, WholeLinesOut Out>
 // reader reads, load after load, while the line after them fits in the
 // window; returns with the reader at the start of a line that does not (a
 // line longer than the window, the last line, or one that meets a Ctrl-Z),
-// or at the end. A line's bytes go to the sink only once the byte after its
+// or at the end. A line's bytes go to `out` only once the byte after its
 // CR is read, as the reads and writes of a copy line by line have it.
-template <TakesWholeLoads Sink>
-void CopyWholeLines(LineReader& reader, Sink& sink, std::string_view projectName, const MarkerSearch& markers)
-{
-    // Inlined into the code built for the scanner chosen, so that the whole
-    // loop is built for its instruction set.
-    sink.Whole(
-        projectName, [&reader, &markers ](auto out) __attribute__((always_inline)) {
-            WithFastestScanner(
-                markers.Scan(), [&reader, out ](const auto& scanner)
-                                    __attribute__((always_inline)) { whole_lines::Copy(scanner, reader, out); });
-        });
-}
+// Built once, in whole_lines.cpp, for each instruction set.
+void CopyWholeLines(LineReader& reader, WholeLines out, const MarkerSearch& markers);
 
 }  // namespace varnholm

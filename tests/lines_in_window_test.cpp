@@ -201,6 +201,24 @@ TEST_P(LinesInWindowTest, LongNamesAndLongStretchesGiveThePlainResult)
     }
 }
 
+// A name may hold a CR, a CR LF or a marker of its own (a file system takes
+// them): a line that gets it still ends where the template's line ends, and
+// the lines after it keep their numbers.
+TEST_P(LinesInWindowTest, NamesHoldingLineBreaksAndMarkersAreToldWhole)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "no Windows file name holds a control character";
+#endif
+    std::string bytes;
+    for (int i = 0; i < 300; ++i) {
+        bytes += i % 4 ? "u" + std::to_string(i) + ".d79 ; k\r\n" : "plain " + std::to_string(i) + "\r\n";
+    }
+    for (const std::string name : {"a\rb", "\r", "c\r\nd", "x.d79\r", "\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r"}) {
+        SCOPED_TRACE(testing::Message() << "name " << testing::PrintToString(name));
+        CheckAgainstThePlainModel(bytes, name);
+    }
+}
+
 // A name no file name can hold, which only CloneTemplate's callers can give:
 // past the most the writer's room takes on the densest lines, whose loads
 // then go line by line.

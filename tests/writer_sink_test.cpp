@@ -62,7 +62,7 @@ TEST_F(WriterSinkTest, ALoadIsTakenOnlyWhereTheRoomHoldsWhatItsLinesBecome)
                         writer.Cut();
                         writer.WritePart(std::string(waiting, 'w'));
                         WriterSink sink(writer, name);
-                        sink.Whole(name, [&](auto out) {
+                        const auto take = [&](WholeLines out) {
                             if (!out.Begin(text.data(), size, head)) {
                                 ++left;
                                 expected.clear();
@@ -79,7 +79,8 @@ TEST_F(WriterSinkTest, ALoadIsTakenOnlyWhereTheRoomHoldsWhatItsLinesBecome)
                             EXPECT_LE(room.begin + LineWriter::kReadAhead, room.end)
                                 << "a name of " << name.size() << ", " << waiting << " waiting, a head of " << head
                                 << (markedHead ? " with a marker" : "") << ", " << fresh << " fresh";
-                        });
+                        };
+                        take(sink.Whole());
                         writer.Close();
                         EXPECT_EQ(test::ReadBytes("out.txt"), std::string(waiting, 'w') + expected);
                     }
