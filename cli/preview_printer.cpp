@@ -106,15 +106,13 @@ char* PutOther(char* out, std::string_view bytes, std::size_t& i)
 }
 
 // Whether each of the kPast bytes at `at` is printable ASCII, a bit each.
-// Printable ASCII is 32 to 126: as signed bytes, above 31 but not 127 (128
-// and above are below 0).
+// Printable ASCII is 32 to 126: one more, as a signed byte, is above 32
+// (127 becomes -128, and 128 and above stay below 1).
 constexpr std::size_t kPast = vectors::Baseline::kWidth;
 std::uint32_t PrintableAt(const char* at)
 {
     using Vectors = vectors::Baseline;
-    const Vectors::Bytes block = Vectors::Load(at);
-    return Vectors::Mask(
-        Vectors::AndNot(Vectors::Greater(block, Vectors::Splat(0x1f)), Vectors::Equal(block, Vectors::Splat(0x7f))));
+    return Vectors::Mask(Vectors::Greater(Vectors::Add(Vectors::Load(at), Vectors::Splat(1)), Vectors::Splat(0x20)));
 }
 
 // Puts the bytes, escaped, at `out`, which has room for four times as
@@ -149,33 +147,31 @@ char* EscapeInto(char* out, std::string_view bytes)
     return out;
 }
 
-// The same for bytes that may be read, and `out` written, two vectors past
-// their end (and four times their size): two vectors at a time to the end,
-// moved on whole where all their bytes are printable, as in nearly every
-// stretch of a line.
-constexpr std::size_t kStep = kPast;
-static_assert(PreviewListener::kInsertionReadPast >= kStep);
-char* EscapeReadingPast(char* out, std::string_view bytes)
+// The same for a line that lies followed by its line break, and may be
+// read, and `out` written, a vector past its end (and four times its
+// size): a vector at a time, moved on whole where all its bytes are
+// printable, as nearly every vector of a line is. The CR behind the line
+// is no printable byte: no vector moved on whole goes past the line.
+static_assert(PreviewListener::kInsertionReadPast >= kPast);
+char* EscapeLine(char* out, std::string_view line)
 {
-    const char* in = bytes.data();
-    const char* const end = in + bytes.size();
-    while (in < end) {
+    const char* in = line.data();
+    const char* const end = in + line.size();
+    for (;;) {
         const std::uint32_t printable = PrintableAt(in);
-        std::memcpy(out, in, kStep);
+        std::memcpy(out, in, kPast);
         if (printable == (std::uint32_t{1} << kPast) - 1) {
-            out += kStep;
-            in += kStep;
+            out += kPast;
+            in += kPast;
             continue;
         }
         const auto run = static_cast<std::size_t>(std::countr_one(printable));
         if (run >= static_cast<std::size_t>(end - in)) return out + (end - in);
         out += run;
-        std::size_t i = static_cast<std::size_t>(in - bytes.data()) + run;
-        out = PutOther(out, bytes, i);
-        in = bytes.data() + i;
+        std::size_t i = static_cast<std::size_t>(in - line.data()) + run;
+        out = PutOther(out, line, i);
+        in = line.data() + i;
     }
-    // The last step moved on whole, past the end.
-    return out - (in - end);
 }
 
 }  // namespace
@@ -321,7 +317,7 @@ void PreviewPrinter::InsertedLines(const std::string& templateName, std::span<co
     for (const Line& line : lines) {
         // The template's name, its padding, the number, the line and what
         // the escape may write past it.
-        const std::size_t most = prefix + kPadding + LineNumberText::kDigits + 4 + 4 * line.size + kStep;
+        const std::size_t most = prefix + kPadding + LineNumberText::kDigits + 4 + 4 * line.size + kPast;
         if (most > kBufferSize) {
             PreviewListener::InsertedLines(templateName, {&line, 1});
             continue;
@@ -341,7 +337,7 @@ void PreviewPrinter::InsertedLines(const std::string& templateName, std::span<co
         out += number.size();
         *out++ = ':';
         *out++ = ' ';
-        out = EscapeReadingPast(out, {line.text, line.size});
+        out = EscapeLine(out, {line.text, line.size});
         *out++ = '\n';
         fill_ = static_cast<std::size_t>(out - buffer_.get());
     }

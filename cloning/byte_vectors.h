@@ -8,6 +8,7 @@
 //   Equal(a, b)          all ones in each lane where a and b are the same, else 0
 //   Greater(a, b)        all ones in each lane where a is greater, as signed bytes
 //   Or(a, b), And(a, b)  lane by lane
+//   Add(a, b)            lane by lane, wrapping
 //   AndNot(a, b)         a and not b, lane by lane
 //   Mask(v)              a bit for each lane whose top bit is set, lowest lane lowest
 //
@@ -88,6 +89,7 @@ struct Portable {
     }
     static Bytes Or(Bytes a, Bytes b) { return a | b; }
     static Bytes And(Bytes a, Bytes b) { return a & b; }
+    static Bytes Add(Bytes a, Bytes b) { return a + b; }
     static Bytes AndNot(Bytes a, Bytes b) { return a & ~b; }
     static std::uint32_t Mask(Bytes v)
     {
@@ -138,6 +140,7 @@ struct Sse2 {
     static Bytes Greater(Bytes a, Bytes b) { return _mm_cmpgt_epi8(a, b); }
     static Bytes Or(Bytes a, Bytes b) { return _mm_or_si128(a, b); }
     static Bytes And(Bytes a, Bytes b) { return _mm_and_si128(a, b); }
+    static Bytes Add(Bytes a, Bytes b) { return _mm_add_epi8(a, b); }
     static Bytes AndNot(Bytes a, Bytes b) { return _mm_andnot_si128(b, a); }
     static std::uint32_t Mask(Bytes v) { return static_cast<std::uint16_t>(_mm_movemask_epi8(v)); }
     static Bytes LoadLow(const char* at, std::size_t size)
@@ -179,6 +182,7 @@ struct Avx2 {
     static Bytes Greater(Bytes a, Bytes b) { return _mm256_cmpgt_epi8(a, b); }
     static Bytes Or(Bytes a, Bytes b) { return _mm256_or_si256(a, b); }
     static Bytes And(Bytes a, Bytes b) { return _mm256_and_si256(a, b); }
+    static Bytes Add(Bytes a, Bytes b) { return _mm256_add_epi8(a, b); }
     static Bytes AndNot(Bytes a, Bytes b) { return _mm256_andnot_si256(b, a); }
     static std::uint32_t Mask(Bytes v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
 };

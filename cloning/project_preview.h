@@ -32,8 +32,8 @@ public:
     virtual void InsertionEnds() = 0;
     // The lines of a load of the template that get the name, as the copy
     // of whole lines makes them, at once: each as the output would hold it,
-    // without its line break, in one piece, which may be read
-    // kInsertionReadPast bytes past its end. Most lines a preview tells come
+    // without its line break, in one piece that lies followed by its line
+    // break and may be read kInsertionReadPast bytes past its end. Most lines a preview tells come
     // this way. What InsertionStarts, one InsertionPart and InsertionEnds
     // for each tell, which is what it does unless a listener tells them
     // faster.

@@ -878,11 +878,18 @@ TEST_F(CliTest, APreviewTellsEachLineByItsNumberWithItsControlBytesEscaped)
         for (const std::uint64_t line : told) {
             for (; number + 1 < line; ++number) bytes += "plain\r\n";
             ++number;
-            // A tab at a place of its own in each line, up to past 48 bytes.
-            std::string head(number % 50, 'h');
+            // A control at a place of its own in each line, up to past 48
+            // bytes: the controls nearest the printable bytes, among the
+            // printable bytes nearest the controls.
+            static constexpr struct {
+                char byte;
+                const char* shown;
+            } kControls[] = {{'\t', "\\x09"}, {'\x1f', "\\x1f"}, {'\0', "\\x00"}, {'\x7f', "\\x7f"}};
+            const auto& control = kControls[number % std::size(kControls)];
+            std::string head(number % 50, number % 3 == 0 ? ' ' : number % 3 == 1 ? '~' : 'h');
             std::string shown = head;
-            head.insert(number % 50 / 2, "\t");
-            shown.insert(number % 50 / 2, "\\x09");
+            head.insert(number % 50 / 2, 1, control.byte);
+            shown.insert(number % 50 / 2, control.shown);
             const std::string tail = marker + "\x7f\x1b[m" + std::string(number % 37, 't');
             bytes += head + tail + "\r\n";
             expected += "ProgA." + kind + ":" + std::to_string(number) + ": " + shown + "Motor" + marker +
