@@ -37,6 +37,20 @@ frame_is_right() {
     { [ "$(client_height "$1")" = 105 ] && [[ "$2" =~ ^236x[0-9]+\+200\+108$ ]]; }
 }
 
+# Whether window $1 shows (1) or not (0) as $3 asks, within $2 tenths of a
+# second.
+viewable() {
+  for _ in $(seq "$2"); do
+    if xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; then
+      [ "$3" = 1 ] && return 0
+    else
+      [ "$3" = 0 ] && return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
 # The visible dialog window of process $1, once there is one.
 dialog_of() {
   local id
@@ -83,13 +97,24 @@ for case in "CLONER.EXE|Cloner" "LINKED.EXE|Linked" ".hidden|"; do
               sed 's/\xe2\x80\x8b//g')
     [ "$caption" = "$title" ] || fail "$name: box captioned '$caption', not '$title'"
     xdotool windowactivate --sync "$box" key Return
+    # Gone before the window is closed: with the box still up, alt+F4
+    # would close the box.
+    viewable "$box" 100 0 || fail "$name: the box still shows after Return"
   else
     fail "$name: no box after Do It"
   fi
 
-  xdotool windowactivate --sync "$window" key alt+F4
+  # alt+F4 is the window manager's; one busy with the box that closed may
+  # let a first press go by (xfwm4 did, once in many runs): pressed again
+  # while the window still shows, as a user would. A window that is gone
+  # while its program runs on fails at once.
   status=0
-  if ! timeout 60 tail --pid="$pid" -f /dev/null; then
+  for _ in $(seq 5); do
+    xdotool windowactivate --sync "$window" key alt+F4 2>/dev/null || true
+    timeout 10 tail --pid="$pid" -f /dev/null && break
+    viewable "$window" 1 1 || break
+  done
+  if ! timeout 30 tail --pid="$pid" -f /dev/null; then
     fail "$name: still running after its window was closed"
     kill "$pid"
   fi
