@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "byte_vectors.h"
+#include "line_bytes.h"
 
 namespace varnholm::cli {
 
@@ -147,16 +148,15 @@ char* EscapeInto(char* out, std::string_view bytes)
     return out;
 }
 
-// The same for a line that lies followed by its line break, and may be
-// read, and `out` written, a vector past its end (and four times its
-// size): a vector at a time, moved on whole where all its bytes are
-// printable, as nearly every vector of a line is. The CR behind the line
-// is no printable byte: no vector moved on whole goes past the line.
+// The same for the line that starts at `in` in a preview's buffer, as far
+// as its CR, which is the first at or after `from` (`from` on, the name is
+// behind, which may hold a CR itself), or a CR before `from`, which ends a
+// line without the name; `end` is set to the CR. The bytes may be read, and
+// `out` written, a vector past the CR: a vector at a time, moved on whole
+// where all its bytes are printable, as nearly every vector of a line is.
 static_assert(PreviewListener::kInsertionReadPast >= kPast);
-char* EscapeLine(char* out, std::string_view line)
+char* EscapeToLineEnd(char* out, const char* in, const char* name, const char* from, const char*& end)
 {
-    const char* in = line.data();
-    const char* const end = in + line.size();
     for (;;) {
         const std::uint32_t printable = PrintableAt(in);
         std::memcpy(out, in, kPast);
@@ -166,11 +166,16 @@ char* EscapeLine(char* out, std::string_view line)
             continue;
         }
         const auto run = static_cast<std::size_t>(std::countr_one(printable));
-        if (run >= static_cast<std::size_t>(end - in)) return out + (end - in);
         out += run;
-        std::size_t i = static_cast<std::size_t>(in - line.data()) + run;
-        out = PutOther(out, line, i);
-        in = line.data() + i;
+        in += run;
+        if (*in == kCarriageReturn && (in < name || in >= from)) {
+            end = in;
+            return out;
+        }
+        // No character goes on past a CR: four bytes are enough to tell it.
+        std::size_t i = 0;
+        out = PutOther(out, {in, 4}, i);
+        in += i;
     }
 }
 
@@ -310,37 +315,53 @@ std::string_view LineNumberText::Carry(std::uint64_t number)
     return {digits_, size_};
 }
 
-void PreviewPrinter::InsertedLines(const std::string& templateName, std::span<const Line> lines)
+std::uint64_t PreviewPrinter::InsertedLines(const std::string& templateName, std::uint64_t number,
+                                            std::string_view lines, std::span<const char* const> names,
+                                            std::size_t nameSize)
 {
     if (&templateName != lastTemplate_) EscapeTemplate(templateName);
     const std::size_t prefix = escapedTemplate_.size() - kPadding;
-    for (const Line& line : lines) {
-        // The template's name, its padding, the number, the line and what
-        // the escape may write past it.
-        const std::size_t most = prefix + kPadding + LineNumberText::kDigits + 4 + 4 * line.size + kPast;
-        if (most > kBufferSize) {
-            PreviewListener::InsertedLines(templateName, {&line, 1});
-            continue;
+    // The template's name, its padding, the number, the longest line, and
+    // what the escape may write past it.
+    const std::size_t most =
+        prefix + kPadding + LineNumberText::kDigits + 4 + 4 * (PreviewListener::kLongestWholeLine + nameSize) + kPast;
+    if (most > kBufferSize) return PreviewListener::InsertedLines(templateName, number, lines, names, nameSize);
+    const char* at = lines.data();
+    for (const char* const name : names) {
+        // The lines before the name's, as far as a few vectors before it,
+        // are counted; from there each line is escaped as if it were the
+        // name's, and forgotten where it ends before the name. Where a name
+        // goes in on most lines, its line is nearly always the next.
+        static constexpr std::ptrdiff_t kNear = 4 * kPast;
+        if (name - at > kNear) number += CountLines(at, name - kNear, at);
+        for (;;) {
+            if (fill_ + most > kBufferSize) Flush();
+            char* const begin = buffer_.get() + fill_;
+            char* out = begin;
+            // The template's name in one move where it is as short as they are.
+            if (prefix <= kPadding) {
+                std::memcpy(out, escapedTemplate_.data(), kPadding);
+            } else {
+                std::memcpy(out, escapedTemplate_.data(), prefix);
+            }
+            out += prefix;
+            *out++ = ':';
+            const std::string_view digits = lineNumbers_.Of(number);
+            std::memcpy(out, digits.data(), LineNumberText::kDigits);
+            out += digits.size();
+            *out++ = ':';
+            *out++ = ' ';
+            const char* end = nullptr;
+            out = EscapeToLineEnd(out, at, name, name + nameSize, end);
+            ++number;
+            at = end + 2;
+            if (end < name) continue;
+            *out++ = '\n';
+            fill_ = static_cast<std::size_t>(out - buffer_.get());
+            break;
         }
-        if (fill_ + most > kBufferSize) Flush();
-        char* out = buffer_.get() + fill_;
-        // The template's name in one move where it is as short as they are.
-        if (prefix <= kPadding) {
-            std::memcpy(out, escapedTemplate_.data(), kPadding);
-        } else {
-            std::memcpy(out, escapedTemplate_.data(), prefix);
-        }
-        out += prefix;
-        *out++ = ':';
-        const std::string_view number = lineNumbers_.Of(line.number);
-        std::memcpy(out, number.data(), LineNumberText::kDigits);
-        out += number.size();
-        *out++ = ':';
-        *out++ = ' ';
-        out = EscapeLine(out, {line.text, line.size});
-        *out++ = '\n';
-        fill_ = static_cast<std::size_t>(out - buffer_.get());
     }
+    return number + CountLines(at, lines.data() + lines.size(), at);
 }
 
 }  // namespace varnholm::cli

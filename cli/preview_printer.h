@@ -71,8 +71,10 @@ public:
     // its last byte comes, so that it is shown as the output holds it.
     void InsertionPart(std::string_view bytes) override;
     void InsertionEnds() override;
-    // Straight into the buffer, each line escaped as one piece.
-    void InsertedLines(const std::string& templateName, std::span<const Line> lines) override;
+    // Straight into the buffer, each line escaped as one piece as its end
+    // is looked for.
+    std::uint64_t InsertedLines(const std::string& templateName, std::uint64_t number, std::string_view lines,
+                                std::span<const char* const> names, std::size_t nameSize) override;
 
 private:
     static constexpr std::size_t kBufferSize = 64 * 1024;

@@ -35,47 +35,44 @@ protected:
     ~LineSink() = default;
 };
 
-// The lines of a load that end among its bytes, put into a writer's buffer
-// by the copy itself: the bytes as they stand, with the name amid them where
-// it goes and an LF behind a CR that has none. A value of the copy loop's
-// own, so that its few fields stay in registers, whatever the bytes it
-// stores may alias. It makes no call between Begin and LinesTo: Begin sees
-// that the buffer has room for the most a load's lines can become, so that
-// the loop keeps its registers. A run's lines go on into the writer's file;
-// a preview's to a Taker, which reads them where they stand and forgets
-// them, so that the preview's lines are the run's, made by the same code.
+// The lines of a load that end among its bytes, put into a buffer by the
+// copy itself: the bytes as they stand, with the name amid them where it
+// goes and an LF behind a CR that has none. A value of the copy loop's own,
+// so that its few fields stay in registers, whatever the bytes it stores may
+// alias. It makes no call between Begin and LinesTo: Begin sees that the
+// buffer has room for the most a load's lines can become, so that the loop
+// keeps its registers. A run's lines are made in its writer's buffer and go
+// on into its file; a preview's in a Taker's, which reads them where they
+// stand, so that the preview's lines are the run's, made by the same code.
 class WholeLines {
 public:
+    // What takes a preview's lines in place of a writer: the room to make
+    // them in, and then where they end.
     class Taker {
     public:
         // The most names one load's lines can hold: a line that gets one
         // holds a marker of four bytes at least.
         static constexpr std::size_t kMostNames = kLineWindowSize / 4 + 1;
-        // The lines of a load as the output would hold them, each ended by
-        // CR LF, and where each name put in among them starts, in order.
-        // The buffer they lie in may be read kLineWindowSize bytes past
-        // their end.
-        virtual void Take(std::string_view lines, const char* const* names, std::size_t named) = 0;
-        // Room for kMostNames places.
-        virtual const char** NameRoom() = 0;
+        struct Room {
+            char* begin;
+            char* end;
+            const char** names;  // room for the places of kMostNames names
+        };
+        // Room for a load's lines, `wanted` bytes of it if there are so
+        // many, as LineWriter::FreeRoom gives it.
+        virtual Room RoomFor(std::size_t wanted) = 0;
+        // The load's lines, each ended by CR LF, lie from the room's begin
+        // to `end`, and `named` names went in among them, their places in
+        // order in the room's names.
+        virtual void Took(const char* end, std::size_t named) = 0;
 
     protected:
         ~Taker() = default;
     };
 
-    // `name` may be read kReadAhead bytes past its end. With a taker, the
-    // writer is only room: it is never written to a file.
-    WholeLines(LineWriter& writer, std::string_view name, Taker* taker = nullptr)
-        : writer_(writer),
-          name_(name),
-          // A line of five bytes or more (a marker and a CR) may get the
-          // name and an LF; a line of one byte (a CR) an LF alone.
-          perEnd_(std::max<std::size_t>(1, (name.size() + 1 + 4) / 5)),
-          fixed_(name.size() + 1 + LineWriter::kReadAhead),
-          taker_(taker),
-          names_(taker != nullptr ? taker->NameRoom() : nullptr)
-    {
-    }
+    // `name` may be read kReadAhead bytes past its end.
+    WholeLines(LineWriter& writer, std::string_view name) : WholeLines(&writer, nullptr, name) {}
+    WholeLines(Taker& taker, std::string_view name) : WholeLines(nullptr, &taker, name) {}
 
     // The unread bytes of the reader's window, which may be read past
     // their end, and of which none before `endsFrom` ends a line; every
@@ -91,9 +88,15 @@ public:
         // that end there may get; the name and LF of the line that ends
         // first, which began before; the copies' read-ahead behind all.
         const std::size_t most = size + (size - endsFrom) * perEnd_ + fixed_;
-        const LineWriter::Room room = writer_.FreeRoom(most);
-        out_ = begin_ = room.begin;
-        named_ = 0;
+        if (taker_ != nullptr) [[unlikely]] {
+            const Taker::Room room = taker_->RoomFor(most);
+            out_ = room.begin;
+            names_ = room.names;
+            named_ = 0;
+            return most <= static_cast<std::size_t>(room.end - out_);
+        }
+        const LineWriter::Room room = writer_->FreeRoom(most);
+        out_ = room.begin;
         return most <= static_cast<std::size_t>(room.end - out_);
     }
     // The name, in front of the byte at `position`.
@@ -119,23 +122,33 @@ public:
         out_ = LineWriter::CopyAhead(out_, text_ + from_, end - from_);
         from_ = end;
         if (taker_ != nullptr) [[unlikely]]
-            return taker_->Take({begin_, static_cast<std::size_t>(out_ - begin_)}, names_, named_);
-        writer_.Filled(out_);
+            return taker_->Took(out_, named_);
+        writer_->Filled(out_);
     }
 
 private:
-    LineWriter& writer_;
+    WholeLines(LineWriter* writer, Taker* taker, std::string_view name)
+        : writer_(writer),
+          taker_(taker),
+          name_(name),
+          // A line of five bytes or more (a marker and a CR) may get the
+          // name and an LF; a line of one byte (a CR) an LF alone.
+          perEnd_(std::max<std::size_t>(1, (name.size() + 1 + 4) / 5)),
+          fixed_(name.size() + 1 + LineWriter::kReadAhead)
+    {
+    }
+
+    LineWriter* writer_;  // a run's, or
+    Taker* taker_;        // a preview's
     std::string_view name_;
     // The most each byte where lines end may become, and what comes on top.
     std::size_t perEnd_;
     std::size_t fixed_;
-    Taker* taker_;
-    const char** names_;  // the taker's room for the places of the names
     const char* text_ = nullptr;
-    std::size_t from_ = 0;   // the first byte not yet put into the buffer
-    char* begin_ = nullptr;  // where this load's lines start in the buffer
+    std::size_t from_ = 0;  // the first byte not yet put into the buffer
     char* out_ = nullptr;
-    std::size_t named_ = 0;  // names put in since Begin
+    const char** names_ = nullptr;  // the taker's room for the places of the names
+    std::size_t named_ = 0;         // names put in since Begin
 };
 
 // A run's sink: every line into the output. The whole lines, which the copy

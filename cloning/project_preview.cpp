@@ -34,57 +34,40 @@ public:
     {
     }
 
-    void WriteLine(std::string_view) { ++lineNumber_; }
+    void WriteLine(std::string_view)
+    {
+        TellWaiting();
+        ++lineNumber_;
+    }
     void WriteLine(std::string_view head, std::string_view name, std::string_view tail)
     {
+        TellWaiting();
         listener_.InsertionStarts(reader_.Name(), lineNumber_++);
         for (const std::string_view part : {head, name, tail}) listener_.InsertionPart(part);
         listener_.InsertionEnds();
     }
 
     // The whole lines as the run makes them, into a buffer of the preview's
-    // own that is never written, and from there to the listener: the lines
-    // with a name are told, the others counted, a vector at a time.
-    WholeLines Whole() { return WholeLines(room_->writer, name_, this); }
-    const char** NameRoom() override { return room_->names; }
-    void Take(std::string_view lines, const char* const* names, std::size_t named) override
+    // own that is never written. They wait there, load after load, until
+    // the buffer is full or the copy of single lines goes on: then they go
+    // to the listener at once.
+    WholeLines Whole() { return WholeLines(*this, name_); }
+    Room RoomFor(std::size_t wanted) override
     {
-        constexpr std::ptrdiff_t kWidth = Vectors::kWidth;
-        static_assert(kLineWindowSize >= PreviewListener::kInsertionReadPast + kWidth);
-        const Vectors::Bytes cr = Vectors::Splat(kCarriageReturn);
-        std::uint64_t number = lineNumber_;
-        // The CRs of the bits `ends` of the vector at `at`: each ends a
-        // line, and the next starts behind its LF. Few vectors hold one.
-        const char* start = lines.data();
-        const auto lineEnds = [&](const char* at, std::uint32_t ends) {
-            start = at + (31 - std::countl_zero(ends)) + 2;
-            for (; ends != 0; ends &= ends - 1) ++number;
-        };
-        for (std::size_t i = 0; i < named; ++i) {
-            // The lines before the name's, a vector at a time.
-            const char* const name = names[i];
-            const char* at = start;
-            for (; name - at > kWidth; at += kWidth) {
-                if (const std::uint32_t ends = LineEndsAt(at, cr); ends != 0) [[unlikely]]
-                    lineEnds(at, ends);
-            }
-            if (const std::uint32_t ends = LineEndsAt(at, cr) & ((1U << (name - at)) - 1); ends != 0)
-                lineEnds(at, ends);
-            // Its end: the first CR behind the name, which may hold one itself.
-            at = name + name_.size();
-            std::uint32_t ends;
-            while ((ends = LineEndsAt(at, cr)) == 0) at += kWidth;
-            const char* const end = at + std::countr_zero(ends);
-            room_->told[i] = {number++, start, static_cast<std::size_t>(end - start)};
-            start = end + 2;
-        }
-        for (const char* at = start; at < lines.data() + lines.size(); at += kWidth) {
-            std::uint32_t ends = LineEndsAt(at, cr);
-            if (lines.data() + lines.size() - at < kWidth) ends &= (1U << (lines.data() + lines.size() - at)) - 1;
-            for (; ends != 0; ends &= ends - 1) ++number;
-        }
-        if (named != 0) listener_.InsertedLines(reader_.Name(), {room_->told, named});
-        lineNumber_ = number;
+        // The lines that wait are told first where this load's might not
+        // fit behind them, or its names (kMostNames at most) behind theirs.
+        if (wanted > kRoom - waiting_->fill || waiting_->named > kMostNames) TellWaiting();
+        return {waiting_->bytes + waiting_->fill, waiting_->bytes + kRoom, waiting_->names + waiting_->named};
+    }
+    void Took(const char* end, std::size_t named) override
+    {
+        waiting_->fill = static_cast<std::size_t>(end - waiting_->bytes);
+        waiting_->named += named;
+    }
+    // Tells the lines that wait: before anything else is told, and at the end.
+    void TellWaiting()
+    {
+        if (waiting_->fill != 0) Tell();
     }
 
     // Before the name, a long line's bytes are let go: whether the line is
@@ -92,11 +75,13 @@ public:
     // again from the template rather than held.
     void WritePart(std::string_view bytes) override
     {
+        TellWaiting();
         if (inserted_) return listener_.InsertionPart(bytes);
         head_.LetGo(bytes);
     }
     void WriteName(std::string_view name, std::uint64_t templateOffset, std::uint64_t givenPast) override
     {
+        TellWaiting();
         listener_.InsertionStarts(reader_.Name(), lineNumber_);
         // Every byte given, read again, with the name put in where it goes.
         const std::uint64_t end = templateOffset + givenPast;
@@ -119,6 +104,7 @@ public:
     bool ReadsHeadAgain() const override { return true; }
     void EndLine() override
     {
+        TellWaiting();
         if (inserted_) listener_.InsertionEnds();
         inserted_ = false;
         head_.Forget();
@@ -126,24 +112,78 @@ public:
     }
 
 private:
+    [[gnu::noinline]] void Tell()
+    {
+        lineNumber_ = listener_.InsertedLines(reader_.Name(), lineNumber_, {waiting_->bytes, waiting_->fill},
+                                              {waiting_->names, waiting_->named}, name_.size());
+        waiting_->fill = waiting_->named = 0;
+    }
+
     PreviewListener& listener_;
     LineReader& reader_;
     std::string_view name_;
     std::uint64_t lineNumber_ = 1;
-    // The writer's buffer the whole lines are made in, zeroed, as the
-    // listener may read past a line's end; where the names went, and the
-    // lines told: on the heap, as they are large.
-    struct Room {
-        LineWriter writer;
-        const char* names[kMostNames];
-        PreviewListener::Line told[kMostNames];
+    // The lines that wait to be told: room for a window of them and the
+    // most a load's lines can become (as much as a run's writer has), and a
+    // window behind, zeroed, that is read past the last line; where the
+    // names went in. On the heap, as they are large.
+    static constexpr std::size_t kRoom = kLineWindowSize + 4 * kLineWindowSize;
+    static_assert(kLineWindowSize >= PreviewListener::kInsertionReadPast + Vectors::kWidth);
+    static_assert(PreviewListener::kLongestWholeLine == kLineWindowSize);
+    struct Waiting {
+        char bytes[kRoom + kLineWindowSize];
+        std::size_t fill;
+        const char* names[2 * kMostNames];
+        std::size_t named;
     };
-    std::unique_ptr<Room> room_ = std::make_unique<Room>();
+    std::unique_ptr<Waiting> waiting_ = std::make_unique<Waiting>();
     LetGoBytes head_;  // a long line's bytes before its name
     bool inserted_ = false;
 };
 
 }  // namespace
+
+std::uint64_t PreviewListener::CountLines(const char* from, const char* to, const char*& start)
+{
+    constexpr std::ptrdiff_t kWidth = Vectors::kWidth;
+    const Vectors::Bytes cr = Vectors::Splat(kCarriageReturn);
+    std::uint64_t count = 0;
+    // Few vectors hold a CR, and few more than one.
+    const auto take = [&](const char* at, std::uint32_t ends) {
+        start = at + (31 - std::countl_zero(ends)) + 2;
+        for (; ends != 0; ends &= ends - 1) ++count;
+    };
+    const char* at = from;
+    for (; to - at > kWidth; at += kWidth) {
+        if (const std::uint32_t ends = LineEndsAt(at, cr); ends != 0) [[unlikely]]
+            take(at, ends);
+    }
+    if (const std::uint32_t ends = LineEndsAt(at, cr) & ((std::uint32_t{1} << (to - at)) - 1); ends != 0) {
+        take(at, ends);
+    }
+    return count;
+}
+
+std::uint64_t PreviewListener::InsertedLines(const std::string& templateName, std::uint64_t number,
+                                             std::string_view lines, std::span<const char* const> names,
+                                             std::size_t nameSize)
+{
+    const Vectors::Bytes cr = Vectors::Splat(kCarriageReturn);
+    const char* start = lines.data();
+    for (const char* const name : names) {
+        number += CountLines(start, name, start);
+        // Its end: the first CR behind the name.
+        const char* at = name + nameSize;
+        std::uint32_t ends;
+        while ((ends = LineEndsAt(at, cr)) == 0) at += Vectors::kWidth;
+        const char* const end = at + std::countr_zero(ends);
+        InsertionStarts(templateName, number++);
+        InsertionPart({start, static_cast<std::size_t>(end - start)});
+        InsertionEnds();
+        start = end + 2;
+    }
+    return number + CountLines(start, lines.data() + lines.size(), start);
+}
 
 static_assert(TakesWholeLoads<PreviewSink>, "a preview's sink takes what the copy loop sends");
 
@@ -160,15 +200,20 @@ void PreviewProjectFiles(const std::string& projectName, Existing existing, Prev
         const std::uint64_t names = outputs[i].IsOpen() ? os::NameCount(outputs[i].Handle()) : 1;
         if (names > 1) listener.OutputHasOtherNames(phases[i].outputName, names);
     }
-    // The name with bytes behind it, as the window has behind each line,
-    // that a listener may read past it.
+    // The name with bytes behind it, as the run's sink has it, that the
+    // copy of whole lines may read past it.
     const std::string padded = projectName + std::string(LineWriter::kReadAhead, '\0');
     const std::string_view name(padded.data(), projectName.size());
-    static_assert(kWindowScanSlack >= PreviewListener::kInsertionReadPast);
-    static_assert(LineWriter::kReadAhead >= PreviewListener::kInsertionReadPast);
     for (std::size_t i = 0; i < phases.size(); ++i) {
         PreviewSink sink(listener, templates[i], name);
-        CopyLines(templates[i], sink, name, MarkerSearch(phases[i].markers));
+        // The lines read before a failure are told, as they were made.
+        try {
+            CopyLines(templates[i], sink, name, MarkerSearch(phases[i].markers));
+        } catch (...) {
+            sink.TellWaiting();
+            throw;
+        }
+        sink.TellWaiting();
         templates[i].ConfirmUnchanged();
     }
     for (LineWriter& output : outputs) output.Close();

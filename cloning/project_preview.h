@@ -30,26 +30,23 @@ public:
     virtual void InsertionStarts(const std::string& templateName, std::uint64_t lineNumber) = 0;
     virtual void InsertionPart(std::string_view bytes) = 0;
     virtual void InsertionEnds() = 0;
-    // The lines of a load of the template that get the name, as the copy
-    // of whole lines makes them, at once: each as the output would hold it,
-    // without its line break, in one piece that lies followed by its line
-    // break and may be read kInsertionReadPast bytes past its end. Most lines a preview tells come
-    // this way. What InsertionStarts, one InsertionPart and InsertionEnds
-    // for each tell, which is what it does unless a listener tells them
-    // faster.
-    struct Line {
-        std::uint64_t number;
-        const char* text;
-        std::size_t size;
-    };
-    virtual void InsertedLines(const std::string& templateName, std::span<const Line> lines)
-    {
-        for (const Line& line : lines) {
-            InsertionStarts(templateName, line.number);
-            InsertionPart({line.text, line.size});
-            InsertionEnds();
-        }
-    }
+    // Lines of the template as the copy of whole lines makes them, many at
+    // once: `lines` as the output would hold them, each ended by CR LF, the
+    // first of them line `number`; `names` where in them each name put in
+    // starts, in order, `nameSize` bytes each (a name may hold a CR). Tells
+    // the lines that got one as InsertionStarts, one InsertionPart and
+    // InsertionEnds for each would, which is what it does unless a listener
+    // tells them faster, and returns the number of the line after the
+    // last. `lines` may be read kInsertionReadPast bytes past its end, and
+    // none of them holds more than kLongestWholeLine bytes and the name.
+    // Most lines a preview tells come this way.
+    static constexpr std::size_t kLongestWholeLine = 4096;
+    virtual std::uint64_t InsertedLines(const std::string& templateName, std::uint64_t number, std::string_view lines,
+                                        std::span<const char* const> names, std::size_t nameSize);
+    // For a listener that tells them faster: the lines that end among the
+    // bytes from `from` to `to` (which may be read a vector past `to`), how
+    // many, and where the line after them starts, `start` as it was for none.
+    static std::uint64_t CountLines(const char* from, const char* to, const char*& start);
 };
 
 // Makes every check GenerateProjectFiles(projectName, existing) makes, and

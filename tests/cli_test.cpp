@@ -903,6 +903,39 @@ TEST_F(CliTest, APreviewTellsEachLineByItsNumberWithItsControlBytesEscaped)
 }
 
 #ifndef _WIN32
+// A name may hold a CR or an LF (a file name on Linux may): the line that
+// gets it is told whole, its name's line breaks escaped, and the lines
+// after it keep their numbers; whether the lines between two told ones are
+// short or long, none of them is told.
+TEST_F(CliTest, APreviewShowsANameThatHoldsLineBreaksInTheLineItGoesIn)
+{
+    for (const std::string name : {"a\rb", "\r", "x\r\n.d79\r", "\n\n\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r\r"}) {
+        std::string shownName;
+        for (const char byte : name)
+            shownName += byte == '\r' ? "\\x0d" : byte == '\n' ? "\\x0a" : std::string(1, byte);
+        std::string bytes;
+        std::string expected =
+            "would create " + shownName + ".eww from ProgA.eww\nwould create " + shownName + ".ewp from ProgA.ewp\n";
+        for (int line = 1; line <= 400; ++line) {
+            if (line % 3 == 0) {
+                // Between two told lines, short lines and lines longer than a few vectors.
+                bytes += "plain " + std::string(line % 7 == 0 ? 90 : line % 5, 'p') + "\r\n";
+                continue;
+            }
+            const std::string head = "u" + std::to_string(line);
+            bytes += head + ".d79 ; k\r\n";
+            expected += "ProgA.ewp:" + std::to_string(line) + ": " + head + shownName + ".d79 ; k\n";
+        }
+        test::WriteBytes("ProgA.eww", "");
+        test::WriteBytes("ProgA.ewp", bytes);
+        const Outcome preview = RunCli({"--dry-run", "--", name});
+        EXPECT_EQ(preview.exitCode, 0) << preview.err;
+        EXPECT_EQ(preview.out, expected) << testing::PrintToString(name);
+    }
+}
+#endif
+
+#ifndef _WIN32
 // A name of stray bytes may make a character with the bytes around it:
 // shown as the output holds it, a control where it is one.
 TEST_F(CliTest, APreviewShowsANameOfStrayBytesAsTheLineHoldsIt)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fuzz/reference_lines.h"
+#include "in_out_error.h"
 #include "line_files.h"
 #include "marker_search.h"
 #include "os_fault_injection.h"
@@ -291,6 +292,56 @@ TEST_P(LinesInWindowTest, APreviewReadsTheTemplateNoMoreThanTheRun)
         os::fault::Stop();
         EXPECT_LE(byThePreview, byTheRun) << shape.substr(0, 6);
         EXPECT_GT(byThePreview, static_cast<long>(shape.size() / kLineBufferSize)) << "reads every load";
+    }
+}
+
+// A preview that fails on the way has told every line it read whole
+// before the failure, as the lines are read: those whose CR and the byte
+// after it came in the reads before the one that failed.
+TEST_P(LinesInWindowTest, APreviewThatFailsHasToldEveryLineReadBeforeIt)
+{
+    std::string bytes;
+    std::vector<std::size_t> crs;  // each line's CR
+    for (int i = 0; i < 300; ++i) {
+        bytes += "u" + std::to_string(i) + (i % 4 ? ".ewp" : " plain");
+        crs.push_back(bytes.size());
+        bytes += "\r\n";
+    }
+    test::WriteBytes("ProgA.eww", bytes);
+    test::WriteBytes("ProgA.ewp", "p.sim\r\n");
+    const auto all = ExpectedInsertions(bytes, kWorkspaceMarkers);
+    os::fault::StartCounting();
+    Told whole("ProgA.eww");
+    PreviewProjectFiles(kName, Existing::kReplace, whole);
+    const std::vector<std::string> calls = os::fault::CallNames();
+    os::fault::Stop();
+    ASSERT_EQ(whole.lines, all);
+    // The workspace template is read first, a load a read.
+    std::size_t reads = 0;
+    for (std::size_t n = 1; n <= calls.size() && reads * kLineBufferSize < bytes.size(); ++n) {
+        if (calls[n - 1] != "Read") continue;
+        const std::size_t read = reads++ * kLineBufferSize;
+        os::fault::FailCall(static_cast<long>(n), 5);
+        Told told("ProgA.eww");
+        EXPECT_THROW(PreviewProjectFiles(kName, Existing::kReplace, told), EInOutError);
+        os::fault::Stop();
+        std::vector<std::pair<std::uint64_t, std::string>> expected;
+        for (const auto& line : all) {
+            if (crs[line.first - 1] + 1 < read) expected.push_back(line);
+        }
+        EXPECT_EQ(told.lines, expected) << "the read of " << read << " failed";
+    }
+    EXPECT_GT(reads, 10U);
+}
+
+// Lines as short as a marker and its CR, every one with a name of one
+// byte: the most names the preview's lines can hold wait to be told.
+TEST_P(LinesInWindowTest, TheDensestLinesWithTheShortestNameGiveThePlainResult)
+{
+    for (const std::string_view line : {".d79\r", ".ewp\r\n"}) {
+        std::string densest;
+        for (int i = 0; i < 6000; ++i) densest += line;
+        CheckAgainstThePlainModel(densest, "x");
     }
 }
 
