@@ -106,8 +106,8 @@ for case in "CLONER.EXE|Cloner" "LINKED.EXE|Linked" ".hidden|"; do
 
   # alt+F4 is the window manager's; one busy with the box that closed may
   # let a first press go by (xfwm4 did, once in many runs): pressed again
-  # while the window still shows, as a user would. A window that is gone
-  # while its program runs on fails at once.
+  # while the window still shows, as a user would. Once the window is
+  # gone, its program must end by itself.
   status=0
   for _ in $(seq 5); do
     xdotool windowactivate --sync "$window" key alt+F4 2>/dev/null || true
