@@ -83,9 +83,10 @@ private:
 };
 
 // Calls job(scanner) in a function of its own, which the job is inlined
-// into, and which the compiler gives its registers alone.
+// into, and which the compiler gives its registers alone; hot, beside the
+// reads and writes it makes (os_file.h).
 template <typename Job>
-[[gnu::noinline]] void WithScanner(const MarkerSearch::BlockScan& scan, Job job)
+[[gnu::noinline, gnu::hot]] void WithScanner(const MarkerSearch::BlockScan& scan, Job job)
 {
     job(BlockScanner(scan));
 }

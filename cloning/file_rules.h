@@ -46,8 +46,9 @@ std::int32_t OpenForReading(const std::string& name, os::FileHandle& file);
 std::int32_t Cut(os::FileHandle file);
 
 // One read of a load, as os::ReadOnce; once a signal asked the run to stop,
-// it reads nothing, and ReadAgainOrFail raises EStopAsked.
-std::ptrdiff_t ReadOnce(os::FileHandle file, char* buffer, std::size_t capacity);
+// it reads nothing, and ReadAgainOrFail raises EStopAsked. Hot, as
+// os::ReadOnce is.
+[[gnu::hot]] std::ptrdiff_t ReadOnce(os::FileHandle file, char* buffer, std::size_t capacity);
 [[gnu::cold]] os::ReadResult ReadAgainOrFail(os::FileHandle file, char* buffer, std::size_t capacity);
 
 // Reads up to capacity bytes; got == 0 marks the end of the file. Inline:

@@ -147,11 +147,14 @@ struct ReadResult {
 // A read and a write are made once a load: each is the one system call with
 // nothing around it (inline, Write below and the read in file_rules.h), and
 // only what is rare (a call that failed, was interrupted or took part of the
-// bytes) goes on to a call of its own.
+// bytes) goes on to a call of its own. The calls a run makes at every load
+// are marked hot, the copy loop too, so that the compiler puts them side by
+// side: where the linker left them pages apart, the clock saw it on every
+// load (bench/README.md, "Today's figures").
 
 // One read of up to capacity bytes, as the system makes it: how many it read,
 // or less than 0 when it read nothing.
-std::ptrdiff_t ReadOnce(FileHandle file, char* buffer, std::size_t capacity);
+[[gnu::hot]] std::ptrdiff_t ReadOnce(FileHandle file, char* buffer, std::size_t capacity);
 // Right after a ReadOnce that read nothing, with the same arguments: reads
 // again while the system says the read was interrupted; otherwise the code
 // of its error.
@@ -163,7 +166,7 @@ std::int32_t ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::si
 
 // One write of some bytes, more than none, as the system makes it: how many
 // it took, or less than 0 when it failed.
-std::ptrdiff_t WriteOnce(FileHandle file, const char* data, std::size_t size);
+[[gnu::hot]] std::ptrdiff_t WriteOnce(FileHandle file, const char* data, std::size_t size);
 // Right after a WriteOnce of these bytes that took `taken` of them, fewer
 // than all (less than 0 for a failure): writes the rest, making again a write
 // the system says was interrupted, or gives the code of the error.
