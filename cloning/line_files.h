@@ -344,8 +344,11 @@ private:
     // ever written.
     void WriteWholeLoads()
     {
+        // The handle held across the writes: a write may not change this
+        // writer, but nothing tells the compiler so.
+        const os::FileHandle file = file_.Get();
         do {
-            const std::int32_t code = os::Write(file_.Get(), buffer_ + written_, kLineBufferSize);
+            const std::int32_t code = os::Write(file, buffer_ + written_, kLineBufferSize);
             if (code != 0) [[unlikely]]
                 FailWrite(code);
             written_ += kLineBufferSize;
