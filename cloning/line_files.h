@@ -251,6 +251,8 @@ public:
         char* begin;
         char* end;
     };
+    // How much room for whole lines the buffer has (see buffer_).
+    static constexpr std::size_t kRoom = 4 * kLineWindowSize;
     Room FreeRoom(std::size_t wanted)
     {
         // What waits is moved to the front once more than half a window is
@@ -374,7 +376,6 @@ private:
     // The room takes a window's lines with a name of some 440 bytes put in
     // every five bytes, so that no name a file system takes leaves the copy
     // of whole lines.
-    static constexpr std::size_t kRoom = 4 * kLineWindowSize;
     char buffer_[kRoom + kLineWindowSize + kWindowScanSlack];
     std::size_t written_ = 0;  // bytes of buffer_ written out; fewer than a load wait behind them
     std::size_t fill_ = 0;     // bytes of buffer_ that hold line data

@@ -44,6 +44,14 @@ protected:
 // keeps its registers. A run's lines are made in its writer's buffer and go
 // on into its file; a preview's in a Taker's, which reads them where they
 // stand, so that the preview's lines are the run's, made by the same code.
+//
+// The copy calls Begin(text, size, endsFrom) with the unread bytes, of
+// which none before `endsFrom` ends a line, and goes on only when it gives
+// true (else the copy of single lines writes them); then, in the order of
+// the bytes, NameAt(position) and LineFeedAfter(at) where those go, each
+// once the line it is in has ended among the bytes read; and LinesTo(end)
+// for every line up to `end`, before the next load is read. Every index
+// counts from `text`, which may be read past `size` by the window's slack.
 class WholeLines {
 public:
     // What takes a preview's lines in place of a writer: the room to make

@@ -14,7 +14,6 @@
 namespace varnholm {
 
 static_assert(TakesWholeLoads<WriterSink>, "a run's sink takes what the copy loop sends, a load at a time too");
-static_assert(WholeLinesOut<WholeLines>, "a run's sink takes a load's lines as the copy loop sends them");
 
 namespace {
 

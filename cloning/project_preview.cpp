@@ -127,9 +127,8 @@ private:
     // most a load's lines can become (as much as a run's writer has), and a
     // window behind, zeroed, that is read past the last line; where the
     // names went in. On the heap, as they are large.
-    static constexpr std::size_t kRoom = kLineWindowSize + 4 * kLineWindowSize;
+    static constexpr std::size_t kRoom = kLineWindowSize + LineWriter::kRoom;
     static_assert(kLineWindowSize >= PreviewListener::kInsertionReadPast + Vectors::kWidth);
-    static_assert(PreviewListener::kLongestWholeLine == kLineWindowSize);
     struct Waiting {
         char bytes[kRoom + kLineWindowSize];
         std::size_t fill;

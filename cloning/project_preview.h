@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "line_bytes.h"
 #include "project_rules.h"
 
 namespace varnholm {
@@ -40,7 +41,7 @@ public:
     // last. `lines` may be read kInsertionReadPast bytes past its end, and
     // none of them holds more than kLongestWholeLine bytes and the name.
     // Most lines a preview tells come this way.
-    static constexpr std::size_t kLongestWholeLine = 4096;
+    static constexpr std::size_t kLongestWholeLine = kLineWindowSize;
     virtual std::uint64_t InsertedLines(const std::string& templateName, std::uint64_t number, std::string_view lines,
                                         std::span<const char* const> names, std::size_t nameSize);
     // For a listener that tells them faster: the lines that end among the

@@ -5,31 +5,11 @@
 #pragma once
 
 #include <concepts>
-#include <cstddef>
 #include <string_view>
 
 #include "line_sink.h"
 
 namespace varnholm {
-
-// Takes the lines of one load of the reader as the copy of whole lines
-// finds them: Begin(text, size, endsFrom) with the unread bytes, of which
-// none before `endsFrom` ends a line, and false when it cannot take their
-// lines (the copy of single lines then writes them); then, in the order of
-// the bytes, NameAt(position) and LineFeedAfter(at) where those go, each
-// once the line it is in has ended among the bytes read; and LinesTo(end)
-// for every line up to `end`, before the next load is read. Every index
-// counts from `text`, which may be read past `size` by the window's slack.
-template <typename Out>
-concept WholeLinesOut = std::copy_constructible<Out> && requires(Out out, const char* text, std::size_t at)
-{
-    {
-        out.Begin(text, at, at)
-        } -> std::same_as<bool>;
-    out.NameAt(at);
-    out.LineFeedAfter(at);
-    out.LinesTo(at);
-};
 
 // A line too long for the reader's window goes through the LineSink's
 // calls, in pieces; a whole line through WriteLine, once a line and so not

@@ -15,7 +15,6 @@
 #include "line_files.h"
 #include "line_sink.h"
 #include "marker_search.h"
-#include "sink_concepts.h"
 
 namespace varnholm {
 namespace whole_lines {
@@ -24,14 +23,13 @@ inline std::uint64_t Below(std::size_t bit) { return (std::uint64_t{1} << bit) -
 // Of bits that are not all 0; written so that the compiler makes it one instruction.
 inline std::ptrdiff_t HighestBit(std::uint64_t bits) { return std::countl_zero(bits) ^ 63; }
 
-// Out: what takes the lines of a load (WholeLinesOut says in what order it
-// is called).
+// `out` takes the lines of each load (WholeLines says in what order).
 //
 // Every index here counts from the reader's position, the start of the
 // first line not yet given to the sink: it moves on a load at a time,
 // behind the lines that end among the bytes read.
-template <typename Scanner, WholeLinesOut Out>
-[[gnu::always_inline]] inline void Copy(const Scanner& scanner, LineReader& reader, Out out)
+template <typename Scanner>
+[[gnu::always_inline]] inline void Copy(const Scanner& scanner, LineReader& reader, WholeLines out)
 {
     constexpr std::size_t kBlock = 64;
     // A marker's four bytes, and the byte after a CR, are looked at only
