@@ -346,15 +346,18 @@ private:
     // ever written.
     void WriteWholeLoads()
     {
-        // The handle held across the writes: a write may not change this
-        // writer, but nothing tells the compiler so.
+        // The handle and the places held across the writes: a write may not
+        // change this writer, but nothing tells the compiler so.
         const os::FileHandle file = file_.Get();
+        const char* load = buffer_ + written_;
+        const char* const filled = buffer_ + fill_;
         do {
-            const std::int32_t code = os::Write(file, buffer_ + written_, kLineBufferSize);
+            const std::int32_t code = os::Write(file, load, kLineBufferSize);
             if (code != 0) [[unlikely]]
                 FailWrite(code);
-            written_ += kLineBufferSize;
-        } while (fill_ - written_ >= kLineBufferSize);
+            load += kLineBufferSize;
+        } while (static_cast<std::size_t>(filled - load) >= kLineBufferSize);
+        written_ = static_cast<std::size_t>(load - buffer_);
     }
     [[noreturn, gnu::cold]] void FailWrite(std::int32_t code);
     // Moves the less than one load that is waiting to the front.
