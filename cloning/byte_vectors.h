@@ -31,12 +31,14 @@
 #else
 #define VARNHOLM_SSE2_BASELINE 0
 #endif
-#if defined(__x86_64__) && !defined(VARNHOLM_PLAIN_VECTORS)
+// On every x86-64 system, and on 32-bit Windows, whose programs run on the
+// same processors (on 32-bit Linux, never built here, not). On Windows GCC
+// does not align the stack for a 32-byte vector that a large function
+// spills, so both Windows builds have their assembler make every aligned
+// vector move an unaligned one (cmake/mingw-w64-*.cmake), and a test reads
+// each program for any that is left.
+#if (defined(__x86_64__) || (defined(__i386__) && defined(_WIN32))) && !defined(VARNHOLM_PLAIN_VECTORS)
 #include <immintrin.h>
-// On Windows too: GCC there does not align the stack for a 32-byte vector
-// that a large function spills, so the Windows build has its assembler make
-// every aligned vector move an unaligned one (cmake/mingw-w64-x86_64.cmake),
-// and a test reads the program for any that is left.
 #define VARNHOLM_HAS_AVX2_SCAN 1
 #else
 #define VARNHOLM_HAS_AVX2_SCAN 0

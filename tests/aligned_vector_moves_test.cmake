@@ -1,9 +1,9 @@
-# Reads a Windows program built for x86-64 and fails on any aligned move of
-# a 32-byte vector to or from memory: Windows aligns the stack to 16 bytes
-# only, and GCC spills the AVX2 copy's vectors there, so such a move could
+# Reads a Windows program, 64- or 32-bit, and fails on any aligned move of a
+# 32-byte vector to or from memory: Windows aligns the stack to 16 bytes at
+# most, and GCC spills the AVX2 copy's vectors there, so such a move could
 # fault on a user's machine. The assembler turns them all into unaligned
-# moves (cmake/mingw-w64-x86_64.cmake); this sees that it did, and that the
-# AVX2 copy is in the program at all.
+# moves (cmake/mingw-w64-*.cmake); this sees that it did, and that the AVX2
+# copy is in the program at all.
 # Takes OBJDUMP and PROGRAM.
 execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${PROGRAM} RESULT_VARIABLE failed OUTPUT_VARIABLE code
                 ERROR_VARIABLE errors)
