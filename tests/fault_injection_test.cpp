@@ -43,19 +43,22 @@ const std::string kWorkspaceTemplate = "[workspace]\r\nproject = ProgA.ewp\r\nen
 const std::string kWorkspaceOutput = "[workspace]\r\nproject = ProgAMotor.ewp\r\nend\r\n";
 const std::string kName = "Motor";
 
-std::string WithName(const std::string& line) { return test::WholeLineResult(line, kProjectMarkers, kName); }
+std::string WithName(const std::string& line, const std::string& name = kName)
+{
+    return test::WholeLineResult(line, kProjectMarkers, name);
+}
 
 // How much of a line's output no byte after `seen` can change: what every
 // line that begins with `seen` has in common at the front of its output.
 // Only what follows at once can complete a marker that `seen` ends inside,
 // or bring a marker higher in the list than those in `seen`.
-std::size_t SettledSize(const std::string& seen)
+std::size_t SettledSize(const std::string& seen, const std::string& name)
 {
-    const std::string alone = WithName(seen);
+    const std::string alone = WithName(seen, name);
     std::size_t common = alone.size();
     for (const std::string_view marker : kProjectMarkers) {
         for (std::size_t cut = 0; cut < marker.size(); ++cut) {
-            const std::string other = WithName(seen + std::string(marker.substr(cut)));
+            const std::string other = WithName(seen + std::string(marker.substr(cut)), name);
             common = std::min<std::size_t>(
                 common, std::mismatch(alone.begin(), alone.begin() + common, other.begin()).first - alone.begin());
         }
@@ -81,7 +84,7 @@ struct ModelCall {
 // shows where the name goes; then it is read again from the template, in
 // the loads it was read in, and handed on load by load: before the higher
 // marker, or behind the name. Every line of `text` ends in CR LF.
-std::vector<ModelCall> ProjectPhaseModel(const std::string& text)
+std::vector<ModelCall> ProjectPhaseModel(const std::string& text, const std::string& name = kName)
 {
     constexpr std::size_t kLoad = 128;
     constexpr std::size_t kWindow = 32 * kLoad;
@@ -134,7 +137,7 @@ std::vector<ModelCall> ProjectPhaseModel(const std::string& text)
                 bestAt = at;
                 break;
             }
-            hand(lineStart + SettledSize(seen));
+            hand(lineStart + SettledSize(seen, name));
         };
         bool inPieces = false;
         std::size_t pieceStart = start;
@@ -158,12 +161,12 @@ std::vector<ModelCall> ProjectPhaseModel(const std::string& text)
             look(line);
             // No higher marker came: the name, then the stretch behind it.
             if (best != 0 && best != kMarkers) {
-                const std::size_t nameEnd = lineStart + bestAt + kName.size();
+                const std::size_t nameEnd = lineStart + bestAt + name.size();
                 hand(nameEnd);
                 readAgain(start + bestAt, cr, nameEnd);
             }
         }
-        lineStart += WithName(line).size() + 2;
+        lineStart += WithName(line, name).size() + 2;
         hand(lineStart);
         start = cr + 2;
     }
@@ -295,24 +298,38 @@ TEST_F(FaultInjectionTest, EveryFileIsOpenedOnceAndBeforeAnyIsCut)
 // byte of it is needed and each write as soon as 128 bytes are waiting, and
 // a line too long for the window is written in parts as it is read: the
 // disk state after any failure depends on that order. The expected calls
-// come from those rules alone, applied to the template's bytes.
+// come from those rules alone, applied to the template's bytes. In the
+// second case every load's lines become exactly two loads of output, both
+// written before the next read.
 TEST_F(FaultInjectionTest, EachLoadIsReadWhenNeededAndEachWrittenWhenFull)
 {
-    test::WriteBytes("ProgA.eww", "w.ewp\r\n");
-    const std::string projectTemplate = ProjectTemplate();
-    test::WriteBytes("ProgA.ewp", projectTemplate);
-    os::fault::StartCounting();
-    GenerateProjectFiles("Motor");
-    const std::vector<std::string> all = os::fault::CallNames();
-    os::fault::Stop();
+    std::string twoLoadsALoad;
+    for (int line = 0; line < 8 * 6; ++line) twoLoadsALoad += "pppppppppp.d79\r\n";
+    const struct {
+        std::string projectTemplate;
+        std::string name;
+    } cases[] = {
+        {ProjectTemplate(), kName},
+        {twoLoadsALoad, "MotorMotorMotorM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteBytes("ProgA.eww", "w.ewp\r\n");
+        test::WriteBytes("ProgA.ewp", c.projectTemplate);
+        os::fault::StartCounting();
+        GenerateProjectFiles(c.name);
+        const std::vector<std::string> all = os::fault::CallNames();
+        os::fault::Stop();
 
-    const std::vector<ModelCall> model = ProjectPhaseModel(projectTemplate);
-    ASSERT_EQ(model.back().leftIfItFails, test::ReadBytes("Motor.ewp")->size())
-        << "the model inserts the name where the program does";
-    std::vector<std::string> expected;
-    for (const ModelCall& call : model) expected.push_back(call.name);
-    const std::vector<std::string> projectPhase(all.end() - static_cast<std::ptrdiff_t>(expected.size()), all.end());
-    EXPECT_EQ(projectPhase, expected);
+        const std::vector<ModelCall> model = ProjectPhaseModel(c.projectTemplate, c.name);
+        ASSERT_EQ(model.back().leftIfItFails, test::ReadBytes(c.name + ".ewp")->size())
+            << "the model inserts the name where the program does";
+        std::vector<std::string> expected;
+        for (const ModelCall& call : model) expected.push_back(call.name);
+        const std::vector<std::string> projectPhase(all.end() - static_cast<std::ptrdiff_t>(expected.size()),
+                                                    all.end());
+        EXPECT_EQ(projectPhase, expected);
+    }
 }
 
 }  // namespace
