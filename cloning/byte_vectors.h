@@ -32,11 +32,11 @@
 #define VARNHOLM_SSE2_BASELINE 0
 #endif
 // On every x86-64 system, and on 32-bit Windows, whose programs run on the
-// same processors (on 32-bit Linux, never built here, not). On Windows GCC
-// does not align the stack for a 32-byte vector that a large function
-// spills, so both Windows builds have their assembler make every aligned
-// vector move an unaligned one (cmake/mingw-w64-*.cmake), and a test reads
-// each program for any that is left.
+// same processors; not on 32-bit Linux, which is neither built nor tested
+// here. For 64-bit Windows GCC does not align the stack for a 32-byte vector
+// that a large function spills (for 32-bit it does), so both Windows builds
+// have their assembler make every aligned vector move an unaligned one
+// (cmake/mingw-w64-*.cmake), and a test reads each program for any left.
 #if (defined(__x86_64__) || (defined(__i386__) && defined(_WIN32))) && !defined(VARNHOLM_PLAIN_VECTORS)
 #include <immintrin.h>
 #define VARNHOLM_HAS_AVX2_SCAN 1
