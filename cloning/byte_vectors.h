@@ -36,7 +36,7 @@
 // here. For 64-bit Windows GCC does not align the stack for a 32-byte vector
 // that a large function spills (for 32-bit it does), so both Windows builds
 // have their assembler make every aligned vector move an unaligned one
-// (cmake/mingw-w64-*.cmake), and a test reads each program for any left.
+// (cmake/mingw-w64.cmake), and a test reads each program for any left.
 #if (defined(__x86_64__) || (defined(__i386__) && defined(_WIN32))) && !defined(VARNHOLM_PLAIN_VECTORS)
 #include <immintrin.h>
 #define VARNHOLM_HAS_AVX2_SCAN 1

@@ -6,6 +6,4 @@ include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
 # Every processor that a supported 32-bit Windows runs on has SSE2, so the
 # copy scans blocks of bytes there as on 64-bit, with the same code.
 set(CMAKE_C_FLAGS_INIT "-msse2")
-# Where the processor runs AVX2, the copy takes it, as on 64-bit Windows
-# (cmake/mingw-w64-x86_64.cmake): every aligned vector move made unaligned.
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -Wa,-muse-unaligned-vector-move")
+string(APPEND CMAKE_CXX_FLAGS_INIT " -msse2")

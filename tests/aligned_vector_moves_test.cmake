@@ -2,7 +2,7 @@
 # 32-byte vector to or from memory: Windows aligns the stack to 16 bytes at
 # most, and GCC spills the AVX2 copy's vectors there, so such a move could
 # fault on a user's machine. The assembler turns them all into unaligned
-# moves (cmake/mingw-w64-*.cmake); this sees that it did, and that the AVX2
+# moves (cmake/mingw-w64.cmake); this sees that it did, and that the AVX2
 # copy is in the program at all.
 # Takes OBJDUMP and PROGRAM.
 execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${PROGRAM} RESULT_VARIABLE failed OUTPUT_VARIABLE code
